@@ -1,0 +1,139 @@
+// The USB data steps one at a time, on the test's thread, against the
+// simulated processor on the virtual clock.
+
+#include "model/FrameBuilders.h"
+#include "tests/link/ViewLinkFixture.h"
+
+#include <cstring>
+
+namespace {
+
+using linktest::ViewLink;
+
+// Counts the reports written and read through the processor's interface.
+class CountingDevice final : public platform::HidDevice {
+public:
+    explicit CountingDevice(std::shared_ptr<platform::HidDevice> inner) : m_inner(std::move(inner)) {}
+    int Write(const BYTE* report, std::size_t length, int timeoutMs) override {
+        written.emplace_back(report, report + length);
+        if (firstReadAfter < 0 && reads > 0)
+            firstReadAfter = int(written.size()) - 1;
+        return m_inner->Write(report, length, timeoutMs);
+    }
+    int Read(BYTE* report, std::size_t length, int timeoutMs) override {
+        if (reads++ == 0)
+            writesBeforeFirstRead = int(written.size());
+        return m_inner->Read(report, length, timeoutMs);
+    }
+    void Close() override { m_inner->Close(); }
+
+    std::vector<std::vector<BYTE>> written;
+    int reads = 0;
+    int writesBeforeFirstRead = -1;
+    int firstReadAfter = -1;
+
+private:
+    std::shared_ptr<platform::HidDevice> m_inner;
+};
+
+class ExchangeStep : public ViewLink {
+protected:
+    void SetUp() override {
+        ViewLink::SetUp();
+        OpenWithoutThread();
+        g_bUsbLinkUp = 1;
+    }
+    CKTVCommand& Queue() { return view->GetKTVCommand(); }
+    std::size_t Requests() { return processor.Requests().size(); }
+};
+
+TEST_F(ExchangeStep, AnEmptyQueueAppendsTheStatusPollWhichTheNextStepExchanges) {
+    view->UsbDataStep();
+    ASSERT_EQ(Queue().GetCommandCount(), 1);
+    EXPECT_EQ(Requests(), 0u) << "nothing is written by the step that appends";
+    const CSendData* poll = Queue().GetCurrentCommand();
+    EXPECT_EQ(poll->GetLength(), 24);
+    EXPECT_EQ(poll->GetData()[frame::kOffCommand], frame::kCmdRead);
+    EXPECT_EQ(poll->GetData()[frame::kOffType], DATA_DEVICE_INFO);
+    EXPECT_EQ(poll->GetData()[frame::kOffChannel], INFO_STATUS);
+
+    view->UsbDataStep();
+    EXPECT_EQ(Requests(), 1u);
+    EXPECT_EQ(Queue().GetCommandCount(), 0);
+    EXPECT_EQ(view->TakeMessages(), std::vector<UINT>{UM_STATUS_RECEIVED});
+}
+
+TEST_F(ExchangeStep, AnOutputRecordGoesOutAsFiveReportsBeforeTheReplyIsRead) {
+    auto counting = std::make_shared<CountingDevice>(g_hUsbWrite.Get());
+    g_hUsbWrite.Set(counting);
+    std::memset(g_DeviceImage + OutputRecordOffset(2), 0x11, kOutputRecordSize);
+    Queue().AddCommand(BuildBlockFrame(0, DATA_OUTPUT, 2, 1, 0));
+
+    view->UsbDataStep();
+    ASSERT_EQ(counting->written.size(), 5u);
+    EXPECT_EQ(counting->writesBeforeFirstRead, 5);
+    const auto& last = counting->written.back();
+    EXPECT_EQ(last.size(), frame::kHidReportSize);
+    EXPECT_EQ(last[0], 0) << "report id";
+    EXPECT_EQ(last[56], frame::kEnd) << "56 frame bytes";
+    EXPECT_TRUE(std::all_of(last.begin() + 57, last.end(), [](BYTE b) { return b == 0; }));
+    EXPECT_EQ(Queue().GetCommandCount(), 0) << "acknowledged";
+    EXPECT_EQ(processor.Memory().live[OutputRecordOffset(2) + 100], 0x11);
+}
+
+TEST_F(ExchangeStep, ASilentProcessorLosesTheLinkTwoSecondsAfterTheWrite) {
+    processor.InjectFault(sim::SimFault(sim::SimFaultKind::Silence));
+    Queue().AddCommand(BuildBandFrame(DATA_STATUS_POLL, 0, 0));
+    const auto start = clock->NowMs();
+    view->UsbDataStep();
+    EXPECT_EQ(clock->NowMs() - start, 2000);
+    EXPECT_EQ(view->TakeMessages(), std::vector<UINT>{UM_LINK_LOST});
+}
+
+TEST_F(ExchangeStep, ARejectedFrameIsWrittenAgainAndASecondRejectionLosesTheLink) {
+    struct Case {
+        int rejections;
+        std::size_t writes;
+        bool lost;
+    };
+    for (const Case c : {Case{1, 2, false}, Case{2, 2, true}}) {
+        SCOPED_TRACE(c.rejections);
+        processor.ClearRequests();
+        sim::SimFault reject(sim::SimFaultKind::Reject);
+        reject.count = c.rejections;
+        processor.InjectFault(reject);
+        Queue().AddCommand(BuildBandFrame(DATA_OUTPUT, 0, 4));
+
+        for (int step = 0; step < 3; ++step)
+            view->UsbDataStep();
+        EXPECT_EQ(Requests(), c.writes);
+        const auto messages = view->TakeMessages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), UM_LINK_LOST), c.lost ? 1 : 0);
+        if (!c.lost) {
+            EXPECT_EQ(processor.Requests()[0].payload, processor.Requests()[1].payload);
+            EXPECT_TRUE(Queue().GetCommandCount() == 0 || Queue().GetCurrentCommand()->GetLength() == 24)
+                << "the rejected frame left once it was acknowledged";
+        }
+        view->m_bConnected = 1; // the link-lost handler closed the link
+        Queue().ClearCommands();
+        OpenWithoutThread();
+        g_bUsbLinkUp = 1;
+    }
+}
+
+TEST_F(ExchangeStep, AReplyThatCannotBeTakenSendsTheFrameOnceMore) {
+    sim::SimFault wrongChannel(sim::SimFaultKind::BadChannel, 40);
+    processor.InjectFault(wrongChannel);
+    Queue().AddCommand(BuildRequestFrame(0, DATA_OUTPUT, 5, 1, 0));
+    view->UsbDataStep();
+    view->UsbDataStep();
+    EXPECT_EQ(Requests(), 2u);
+    EXPECT_EQ(Queue().GetCommandCount(), 0);
+    EXPECT_TRUE(view->TakeMessages().empty());
+    const BYTE* stored = g_DeviceImage + OutputRecordOffset(5);
+    EXPECT_TRUE(std::equal(stored, stored + kOutputRecordSize,
+                           processor.Memory().live.begin() + OutputRecordOffset(5)))
+        << "the second reply was stored";
+}
+
+} // namespace
