@@ -4,6 +4,8 @@
 
 namespace platform::win {
 class WindowClass;
+WindowClass& ButtonProc();   // "Button"
+WindowClass& EditProc();     // "Edit"
 WindowClass& ListBoxProc();  // "ListBox"
 WindowClass& ProgressProc(); // "msctls_progress32"
 } // namespace platform::win
