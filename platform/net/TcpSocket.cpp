@@ -69,13 +69,6 @@ bool TcpSocket::SetReceiveTimeout(int ms) {
     return SetTimeout(SO_RCVTIMEO, ms);
 }
 
-bool TcpSocket::SetBufferSizes(int bytes) {
-    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0 ||
-        setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) != 0)
-        return Fail();
-    return true;
-}
-
 bool TcpSocket::Connect(const std::string& address, std::uint16_t port, int timeoutMs, Wakeup* stop) {
     const int fd = m_fd;
     if (fd < 0) {

@@ -27,8 +27,6 @@ public:
     bool IsOpen() const { return m_fd.load() >= 0; }
     bool SetSendTimeout(int ms);
     bool SetReceiveTimeout(int ms);
-    // Kernel send and receive buffer sizes (the system raises tiny ones to its minimum).
-    bool SetBufferSizes(int bytes);
 
     // Connects the open socket to `address` (dotted IPv4) and `port`, waiting
     // at most `timeoutMs`.
