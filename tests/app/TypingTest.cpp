@@ -92,7 +92,7 @@ const std::vector<EditCase>& EditCases() {
         {"Home Delete x3", {{Qt::Key_Home}, {Qt::Key_Delete}, {Qt::Key_Delete}, {Qt::Key_Delete}}, "", 0},
         {"Left 7", {{Qt::Key_Left}, {Qt::Key_7}}, "475", 2},
         {"keys that type nothing",
-         {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_F2}, {Qt::Key_Insert}, {Qt::Key_Tab}},
+         {{Qt::Key_B, Qt::ControlModifier}, {Qt::Key_F2}, {Qt::Key_Insert}, {Qt::Key_Tab}},
          "45",
          2},
     };
