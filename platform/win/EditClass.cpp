@@ -397,8 +397,11 @@ private:
     static QRect CaretBox(Window& w) {
         const Layout l = LayoutOf(w);
         const QRect line = LineBox(w, l);
+        // A caret past the box's side (a text that does not scroll) stays
+        // at the side.
+        const int side = std::clamp(w.rect.width() - l.margin, 0, std::max(0, w.rect.width() - 1));
         const int x =
-            std::clamp(GapX(w, l, State<EditState>(w).line.Caret()), 0, std::max(0, w.rect.width() - 1));
+            std::clamp(GapX(w, l, State<EditState>(w).line.Caret()), std::min(l.margin, side), side);
         return QRect(x, line.top(), 1, line.height());
     }
 
