@@ -1,7 +1,8 @@
 // Typing as a person types: Qt's key events on the program's real edits and
 // on the preset grid, through the window layer's translation of keys.  What
-// each key does to the text, the selection and the clipboard, and a preset name edited with
-// BackSpace and Delete reaching the processor without a control byte.
+// each key does to the text, the selection and the clipboard, and a preset
+// name edited with BackSpace and Delete reaching the processor without a
+// control byte.
 
 #include "app/ProgramDlg.h"
 #include "app/SaveDlg.h"
