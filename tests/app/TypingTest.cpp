@@ -7,9 +7,13 @@
 #include "app/ProgramDlg.h"
 #include "app/SaveDlg.h"
 #include "model/DataDefine.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "pages/output/OutputDlg.h"
 #include "platform/win/Clipboard.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/EditSight.h"
 #include "tests/app/QtInput.h"
+#include "tests/app/ShellFixture.h"
 
 #include <QTimer>
 
@@ -213,6 +217,79 @@ TEST_F(Typing, EachKeyInABandValueAndThePresetNameEdit) {
         prompt.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     EXPECT_TRUE(prompted);
+}
+
+// What a person sees of the edits they type in, in both languages: the
+// selection a click makes in a strip's gain, a band value typed past the
+// box's width, and the caret blinking in the name prompt.
+TEST_F(Typing, TheFocusedEditsShowTheirSelectionAndCaretInBothLanguages) {
+    ASSERT_TRUE(Start());
+    auto count = [](const QImage& look, int colour) {
+        const COLORREF c = GetSysColor(colour);
+        int n = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x)
+                // Glyphs are smoothed at their edges: near the colour counts.
+                n += std::abs(qRed(look.pixel(x, y)) - GetRValue(c)) < 48 &&
+                     std::abs(qGreen(look.pixel(x, y)) - GetGValue(c)) < 48 &&
+                     std::abs(qBlue(look.pixel(x, y)) - GetBValue(c)) < 48;
+        return n;
+    };
+    for (int chinese : {0, 1}) {
+        if (g_bChinese != chinese) {
+            View()->SendMessage(WM_COMMAND, MAKEWPARAM(729, 0), 0);
+            Pump();
+        }
+        ASSERT_EQ(g_bChinese, chinese);
+        const QString language = chinese ? "zh" : "en";
+        SCOPED_TRACE(language.toStdString());
+
+        COutRoute_Dlg& strip = View()->GetStrip(0);
+        strip.SetGain(0);
+        Pump();
+        CNumEdit& gain = strip.m_editGain;
+        ASSERT_EQ(gain.GetWindowText(), chinese ? "关闭" : "OFF");
+        apptest::ClickAt(gain, {5, 5});
+        ASSERT_EQ(CWnd::GetFocus(), &gain);
+        const QImage selected = apptest::LookAt(gain);
+        EXPECT_GT(count(selected, COLOR_HIGHLIGHT), 0);
+        EXPECT_GT(count(selected, COLOR_HIGHLIGHTTEXT), 0) << "the selected text";
+        apptest::SaveZoomed(selected, 4, "edit_selection_" + language + ".png");
+
+        CNumEdit& band = View()->GetOutputPage().m_editFreq[0];
+        apptest::ClickAt(band, {5, 5});
+        ASSERT_EQ(CWnd::GetFocus(), &band);
+        EXPECT_EQ(count(apptest::LookAt(gain), COLOR_HIGHLIGHT), 0)
+            << "the gain's selection went with its focus";
+        for (const char* digit : {"1", "2", "9", "3", "4", "5"}) {
+            const QImage before = apptest::LookAt(band);
+            TypeText(digit);
+            EXPECT_NE(apptest::LookAt(band), before) << "typing " << digit << " shows";
+        }
+        EXPECT_EQ(band.GetWindowText(), "129345");
+        const QImage typed = apptest::LookAt(band);
+        const QRect caret = apptest::Blink(band, *clock);
+        EXPECT_TRUE(QRect(QPoint(), typed.size()).contains(caret)) << "the caret in the box";
+        apptest::SaveZoomed(typed, 4, "edit_band_typed_" + language + ".png");
+        Press({{Qt::Key_Escape}});
+
+        bool prompted = false;
+        InNamePrompt(2, [&](CSaveDlg& prompt) {
+            prompted = true;
+            CEdit& name = prompt.m_editName;
+            name.SetWindowText("");
+            TypeText("Bass");
+            QImage lit;
+            const QRect blink = apptest::Blink(name, *clock, &lit);
+            ASSERT_FALSE(blink.isEmpty()) << "no caret blinks";
+            EXPECT_FALSE(apptest::Blink(name, *clock).isEmpty()) << "and blinks on";
+            Press({{Qt::Key_End}});
+            EXPECT_EQ(apptest::LookAt(name), lit) << "lit at once after a key";
+            EXPECT_TRUE(apptest::SavePicture(prompt.GetSafeHwnd(), "edit_name_caret_" + language + ".png"));
+            prompt.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        EXPECT_TRUE(prompted);
+    }
 }
 
 // The grid is read-only: typed keys change no cell; Delete asks whether the
