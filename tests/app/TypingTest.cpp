@@ -111,6 +111,7 @@ struct EditCase {
 const std::vector<EditCase>& EditCases() {
     constexpr auto shift = Qt::ShiftModifier;
     constexpr auto ctrl = Qt::ControlModifier;
+    constexpr auto alt = Qt::AltModifier;
     const Stroke left{Qt::Key_Left}, right{Qt::Key_Right}, home{Qt::Key_Home}, end{Qt::Key_End};
     const Stroke shiftLeft{Qt::Key_Left, shift}, shiftRight{Qt::Key_Right, shift};
     const Stroke all{Qt::Key_A, ctrl}, copy{Qt::Key_C, ctrl}, cut{Qt::Key_X, ctrl}, paste{Qt::Key_V, ctrl},
@@ -168,6 +169,19 @@ const std::vector<EditCase>& EditCases() {
         {"Left x2 BackSpace Ctrl+Z", "Bas", {left, left, {Qt::Key_Backspace}, undo}, "Bas", 1, 1},
         {"Ctrl+A Ctrl+X Ctrl+Z", "Bas", {all, cut, undo}, "Bas", 0, 3, "Bas"},
         {"Ctrl+V Ctrl+Z", "Bas", {paste, undo}, "Bas", 3, 3},
+        // Alt makes a key a system key: it moves and deletes nothing.
+        {"Alt+Left Alt+Home Alt+BackSpace Alt+y",
+         "Bas",
+         {{Qt::Key_Left, alt}, {Qt::Key_Home, alt}, {Qt::Key_Backspace, alt}, {Qt::Key_Y, alt}},
+         "Bas",
+         3,
+         3},
+        {"Home Alt+Delete Alt+Shift+End",
+         "Bas",
+         {home, {Qt::Key_Delete, alt}, {Qt::Key_End, alt | shift}},
+         "Bas",
+         0,
+         0},
     };
     return cases;
 }
