@@ -9,11 +9,11 @@
 #include "model/DataDefine.h"
 #include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
-#include "platform/win/Clipboard.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/EditSight.h"
 #include "tests/app/QtInput.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/app/TestClipboard.h"
 
 #include <QTimer>
 
@@ -75,22 +75,6 @@ protected:
         edit.GetSel(start, end);
         return start == end ? start : -1;
     }
-};
-
-// A clipboard of the test's own, holding "clip" until the edit puts
-// something there.
-class TypingClipboard final : public platform::win::Clipboard {
-public:
-    TypingClipboard() { m_previous = platform::win::InstallClipboard(this); }
-    ~TypingClipboard() override { platform::win::InstallClipboard(m_previous); }
-    TypingClipboard(const TypingClipboard&) = delete;
-    TypingClipboard& operator=(const TypingClipboard&) = delete;
-    void SetText(const CString& t) override { text = t; }
-    CString Text() const override { return text; }
-    CString text = "clip";
-
-private:
-    platform::win::Clipboard* m_previous = nullptr;
 };
 
 // What a row of keys does to a text typed into the empty edit (the caret
@@ -187,7 +171,7 @@ const std::vector<EditCase>& EditCases() {
 }
 
 void RunEditCases(CEdit& edit) {
-    TypingClipboard clipboard;
+    apptest::TestClipboard clipboard;
     for (const EditCase& c : EditCases()) {
         SCOPED_TRACE(c.keys);
         clipboard.text = "clip";

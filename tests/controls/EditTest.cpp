@@ -6,10 +6,10 @@
 #include "platform/win/Edit.h"
 #include "TestResources.h"
 #include "platform/sys/VirtualClock.h"
-#include "platform/win/Clipboard.h"
 #include "platform/win/Dialog.h"
 #include "tests/app/EditSight.h"
 #include "tests/app/QtInput.h"
+#include "tests/app/TestClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +47,6 @@ ON_EN_CHANGE(kScrolling, &LineDialog::OnChange)
 ON_CONTROL(EN_UPDATE, kScrolling, &LineDialog::OnUpdate)
 END_MESSAGE_MAP()
 
-class NoteClipboard final : public platform::win::Clipboard {
-public:
-    void SetText(const CString& t) override { text = t; }
-    CString Text() const override { return text; }
-    CString text = "clip";
-};
-
 const char* const kPath = "/home/user/firmware/releases/2024/dsp_board_v2.bin";
 
 class EditTest : public ::testing::Test {
@@ -67,10 +60,8 @@ protected:
                       "CONTROL 1002 Button WS_VISIBLE|WS_TABSTOP 10 50 50 14 \"OK\"\n");
         ASSERT_TRUE(dlg.Create(731));
         dlg.ShowWindow(SW_SHOW);
-        m_previous = platform::win::InstallClipboard(&clipboard);
         Leave();
     }
-    void TearDown() override { platform::win::InstallClipboard(m_previous); }
 
     static QWidget* Widget(CWnd& w) { return platform::win::Window::From(w.GetSafeHwnd())->widget; }
     // A click as its own: the next one is no double click.
@@ -109,10 +100,7 @@ protected:
     platform::VirtualClock clock;
     TestResources res;
     LineDialog dlg;
-    NoteClipboard clipboard;
-
-private:
-    platform::win::Clipboard* m_previous = nullptr;
+    apptest::TestClipboard clipboard;
 };
 
 TEST_F(EditTest, WhatTheUserChangesIsMarkedAndAnnounced) {
