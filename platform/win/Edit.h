@@ -9,8 +9,9 @@
 
 #include "platform/win/Wnd.h"
 
-// The modification flag: set when the user types, deletes or pastes, cleared
-// when the program sets the text.  EN_UPDATE announces every change of the
+// The modification flag: set by every change the user makes (typing,
+// deleting, cutting, pasting, undoing), cleared when the program sets the
+// text.  EN_UPDATE announces every change of the
 // text, the program's too; EN_CHANGE only the user's.  A focused edit owns
 // the caret (Caret.h).
 inline constexpr UINT EM_GETMODIFY = 0x00B8;
