@@ -91,8 +91,9 @@ const std::vector<EditCase>& EditCases() {
         {"BackSpace x3", {{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Backspace}}, "", 0},
         {"Home Delete x3", {{Qt::Key_Home}, {Qt::Key_Delete}, {Qt::Key_Delete}, {Qt::Key_Delete}}, "", 0},
         {"Left 7", {{Qt::Key_Left}, {Qt::Key_7}}, "475", 2},
+        // Tab moves the focus on: the dialog keys' own tests.
         {"keys that type nothing",
-         {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_F2}, {Qt::Key_Insert}, {Qt::Key_Tab}},
+         {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_F2}, {Qt::Key_Insert}},
          "45",
          2},
     };
