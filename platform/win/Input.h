@@ -24,7 +24,10 @@ void MouseLeftWindows();
 // A key press (WM_KEYDOWN, then WM_CHAR when `ch` is not 0 and
 // PreTranslateMessage did not take the key-down) and its release, to the
 // focus window.  The host widgets give Qt's key events this path, with the
-// characters each key types as the system's translation makes them.
+// characters each key types as the system's translation makes them; with
+// Alt held the messages are WM_SYSKEYDOWN, WM_SYSCHAR and WM_SYSKEYUP, and a
+// held key's repeats are key-downs with bit 30 of lParam set, its release
+// one key-up.
 void KeyInput(UINT virtualKey, UINT ch = 0);
 void CharInput(UINT ch);
 

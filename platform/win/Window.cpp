@@ -76,6 +76,8 @@ UINT VirtualKeyOf(int qtKey) {
         return VK_SHIFT;
     case Qt::Key_Control:
         return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
     default:
         if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
             return UINT(qtKey);
@@ -92,11 +94,9 @@ UINT VirtualKeyOf(int qtKey) {
 // Ctrl with a letter its control character (Ctrl+A is 1), any other key the
 // printable text it carries.  Keys that move or delete (arrows, Home, End,
 // Delete, the function keys) type nothing, whatever text Qt gives them
-// (Delete's is DEL).  With Alt held a key is a system key and types nothing.
+// (Delete's is DEL).
 QString CharactersOf(const QKeyEvent& e) {
     const Qt::KeyboardModifiers mods = e.modifiers();
-    if (mods & Qt::AltModifier)
-        return {};
     switch (e.key()) {
     case Qt::Key_Backspace:
         return QString(QChar(char16_t(0x08)));
@@ -125,6 +125,13 @@ QString CharactersOf(const QKeyEvent& e) {
     return typed;
 }
 
+// Alt held (without Ctrl, which with Alt types the third level of a key)
+// makes a key a system key: it goes to the window as WM_SYSKEYDOWN and its
+// characters as WM_SYSCHAR, which no edit types.
+bool IsSystemKey(Qt::KeyboardModifiers mods) {
+    return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
+}
+
 UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     UINT keys = 0;
     if (buttons & Qt::LeftButton)
@@ -141,9 +148,13 @@ UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
 void SyncModifierKeys(Qt::KeyboardModifiers mods) {
     SetKeyDown(VK_SHIFT, (mods & Qt::ShiftModifier) != 0);
     SetKeyDown(VK_CONTROL, (mods & Qt::ControlModifier) != 0);
+    SetKeyDown(VK_MENU, (mods & Qt::AltModifier) != 0);
 }
 
-void PressKey(UINT virtualKey, const QString& chars);
+void KeyDown(UINT virtualKey, const QString& chars, bool repeat, bool system);
+void KeyUp(UINT virtualKey, bool system);
+bool MayMinimize(const Window& w);
+void RestoreUnasked(HWND hwnd);
 
 // Shows a window's backing image and turns Qt's events into messages.
 class HostWidget final : public QWidget {
@@ -192,7 +203,13 @@ protected:
         WheelInput(m_window->hwnd, e->angleDelta().y(), POINT{p.x(), p.y()},
                    KeyFlags(e->buttons(), e->modifiers()));
     }
-    void keyReleaseEvent(QKeyEvent* e) override { SyncModifierKeys(e->modifiers()); }
+    // A held key repeats as presses with releases between them; only the
+    // real release ends it.
+    void keyReleaseEvent(QKeyEvent* e) override {
+        SyncModifierKeys(e->modifiers());
+        if (!e->isAutoRepeat())
+            KeyUp(VirtualKeyOf(e->key()), IsSystemKey(e->modifiers()));
+    }
     // The caption's close box is the system command SC_CLOSE, whose default
     // asks the window to close (a dialog cancels); a window may take the
     // command itself.
@@ -203,13 +220,23 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override {
         SyncModifierKeys(e->modifiers());
-        PressKey(VirtualKeyOf(e->key()), CharactersOf(*e));
+        KeyDown(VirtualKeyOf(e->key()), CharactersOf(*e), e->isAutoRepeat(), IsSystemKey(e->modifiers()));
     }
 
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
         if (!m_window || e->type() != QEvent::WindowStateChange || !isWindow())
             return;
+        if (!isMinimized()) {
+            m_window->minimizedByProgram = false;
+        } else if (!MayMinimize(*m_window)) {
+            // The desktop's minimise box, which this window's style does
+            // not offer, must not leave the program without a window.
+            const HWND hwnd = m_window->hwnd;
+            QMetaObject::invokeMethod(
+                this, [hwnd] { RestoreUnasked(hwnd); }, Qt::QueuedConnection);
+            return;
+        }
         const UINT kind = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
         ::SendMessage(m_window->hwnd, WM_SIZE, kind,
                       MAKELPARAM(m_window->rect.width(), m_window->rect.height()));
@@ -254,23 +281,39 @@ bool Deliver(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     return DeliverQueuedMessage(msg);
 }
 
-// A key press as the system's message loop makes it: the key-down, then the
+// A key-down as the system's message loop makes it: the key-down, then the
 // characters the key types, to the window that had the key-down, unless
 // PreTranslateMessage took the key-down (a dialog's Enter types nothing
-// after it closed the dialog), then the key-up.  A key without a virtual
-// key only types.
-void PressKey(UINT virtualKey, const QString& chars) {
+// after it closed the dialog).  Each repeat of a held key is another
+// key-down, marked as one whose key was already down.  A key without a
+// virtual key only types.
+void KeyDown(UINT virtualKey, const QString& chars, bool repeat, bool system) {
     const HWND focus = Input().focus;
     if (!focus)
         return;
-    const bool translated = !virtualKey || Deliver(focus, WM_KEYDOWN, virtualKey, 1);
+    LPARAM flags = 1; // the repeat count
+    if (system)
+        flags |= LPARAM(1) << 29;
+    if (repeat)
+        flags |= LPARAM(1) << 30;
+    const bool translated =
+        !virtualKey || Deliver(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, flags);
     for (const QChar c : chars) {
         if (!translated || !Window::From(focus))
             break;
-        Deliver(focus, WM_CHAR, c.unicode(), 1);
+        Deliver(focus, system ? WM_SYSCHAR : WM_CHAR, c.unicode(), flags);
     }
-    if (virtualKey && Window::From(focus))
-        Deliver(focus, WM_KEYUP, virtualKey, LPARAM(0xC0000001u));
+}
+
+// The release goes to the window that has the keys by then.
+void KeyUp(UINT virtualKey, bool system) {
+    const HWND focus = Input().focus;
+    if (!virtualKey || !focus)
+        return;
+    LPARAM flags = LPARAM(0xC0000001u);
+    if (system)
+        flags |= LPARAM(1) << 29;
+    Deliver(focus, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, flags);
 }
 
 // The top-level window a window sits in (itself when it is one).
@@ -286,6 +329,30 @@ Window* PopupOf(Window* w) {
         if (w->IsOwnedPopup())
             return w;
     return nullptr;
+}
+
+// The top-level window that owns a top-level window.
+Window* OwnerOf(const Window& w) {
+    return w.IsChild() ? nullptr : TopLevelOf(w.parent);
+}
+
+// A window minimises when its style offers the box, or along with an owner
+// the program minimised.
+bool MayMinimize(const Window& w) {
+    if (w.style & WS_MINIMIZEBOX)
+        return true;
+    for (const Window* o = &w; o; o = OwnerOf(*o))
+        if (o->minimizedByProgram)
+            return true;
+    return false;
+}
+
+// Brings back a window the desktop minimised unasked, and the owners the
+// desktop took with it.
+void RestoreUnasked(HWND hwnd) {
+    for (Window* w = Window::From(hwnd); w; w = OwnerOf(*w))
+        if (w->widget && w->widget->isMinimized() && !w->minimizedByProgram)
+            w->widget->showNormal();
 }
 
 // A press outside an owned popup that holds the focus activates another
@@ -606,7 +673,7 @@ LRESULT WindowClass::Proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam)
         if ((wParam & 0xFFF0) == SC_CLOSE) {
             ::SendMessage(w.hwnd, WM_CLOSE, 0, 0);
         } else if ((wParam & 0xFFF0) == SC_MINIMIZE && w.widget && w.widget->isWindow()) {
-            w.widget->showMinimized();
+            MinimizeTopLevel(w);
         }
         return 0;
     case WM_GETDLGCODE:
@@ -889,7 +956,8 @@ void MouseLeftWindows() {
 }
 
 void KeyInput(UINT virtualKey, UINT ch) {
-    PressKey(virtualKey, ch ? QString(QChar(char16_t(ch))) : QString());
+    KeyDown(virtualKey, ch ? QString(QChar(char16_t(ch))) : QString(), false, false);
+    KeyUp(virtualKey, false);
 }
 
 void CharInput(UINT ch) {
@@ -899,6 +967,13 @@ void CharInput(UINT ch) {
 
 const CursorData* CurrentCursor() {
     return Input().cursor;
+}
+
+void MinimizeTopLevel(Window& w) {
+    if (!w.widget || !w.widget->isWindow())
+        return;
+    w.minimizedByProgram = true;
+    w.widget->showMinimized();
 }
 
 void ActivateTopLevel(HWND hwnd) {

@@ -88,7 +88,8 @@ struct Window final : platform::MessageTarget {
     UINT_PTR hoverTimer = 0;          // thread timer of a pending hover notice
     DWORD hoverTime = 1;
     bool destroying = false;
-    int paints = 0;               // BeginPaint calls so far
+    int paints = 0; // BeginPaint calls so far
+    bool minimizedByProgram = false;
     ScrollBarState scrollBars[2]; // SB_HORZ, SB_VERT
 };
 
@@ -105,6 +106,10 @@ void DestroyWindowRecord(HWND hwnd);
 // Makes the top-level window of `hwnd` the desktop's active window, the one
 // the keys go to; a disabled one hands that on to the window holding it.
 void ActivateTopLevel(HWND hwnd);
+
+// Minimises a top-level window on the program's own request, which its
+// style does not limit; the windows it owns go with it.
+void MinimizeTopLevel(Window& w);
 
 // Paints every window of the tree that needs it (parents first) and returns
 // the picture of the window with its visible children over it.

@@ -531,7 +531,7 @@ BOOL CWnd::ShowWindow(int command) {
     w->SetVisible(command != SW_HIDE);
     if (w->widget && w->widget->isWindow()) {
         if (command == SW_MINIMIZE)
-            w->widget->showMinimized();
+            platform::win::MinimizeTopLevel(*w);
         else if (command == SW_RESTORE && w->widget->isMinimized())
             w->widget->showNormal();
     }

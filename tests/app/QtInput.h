@@ -7,6 +7,8 @@
 #include "platform/win/Window.h"
 #include "platform/win/Wnd.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -41,6 +43,24 @@ inline void Press(const std::vector<Stroke>& strokes) {
     for (const Stroke& s : strokes)
         if (QWidget* w = KeyboardWindow())
             QTest::sendKeyEvent(QTest::Click, w, s.key, DesktopText(s), s.modifiers);
+}
+
+// A key held down through `repeats` auto-repeats, as the X11 desktop
+// delivers them (each repeat a release and a press marked as repeats), then
+// released.
+inline void Hold(const Stroke& s, int repeats) {
+    auto send = [&](QEvent::Type type, bool repeat) {
+        if (QWidget* w = KeyboardWindow()) {
+            QKeyEvent e(type, s.key, s.modifiers, DesktopText(s), repeat);
+            QApplication::sendEvent(w, &e);
+        }
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < repeats; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
 }
 
 // Each character as a key carrying it; a character beyond ASCII comes as

@@ -7,6 +7,7 @@
 #include "tests/app/AppFixture.h"
 
 #include <QTimer>
+#include <QWidget>
 
 namespace {
 
@@ -46,6 +47,35 @@ TEST_F(SystemMenuDialogs, UpdateAndAboutRunModallyAndLeaveNothingBehind) {
         EXPECT_EQ(g_bReconnectPending, 0);
         EXPECT_EQ(g_bUpgrading, 0);
     }
+}
+
+// The desktop's minimise box on a dialog whose style offers none (the about
+// box) takes the dialog and the main window away with it: both come back at
+// once, and the program stays in sight.
+TEST_F(SystemMenuDialogs, TheDesktopsMinimiseOnTheAboutBoxIsUndone) {
+    ASSERT_TRUE(Start());
+    auto widgetOf = [](CWnd* wnd) {
+        platform::win::Window* w = platform::win::Window::From(wnd ? wnd->GetSafeHwnd() : nullptr);
+        return w ? w->widget : nullptr;
+    };
+    QWidget* main = widgetOf(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    bool minimised = false;
+    bool restored = false;
+    QTimer::singleShot(0, [&] {
+        CWnd* about = CWnd::GetFocus() ? CWnd::GetFocus()->GetTopLevelParent() : nullptr;
+        QWidget* box = widgetOf(about);
+        ASSERT_NE(box, nullptr);
+        // The desktop iconifies the dialog with the window it belongs to.
+        box->showMinimized();
+        main->showMinimized();
+        minimised = box->isMinimized() && main->isMinimized();
+        restored = PumpUntil([&] { return !box->isMinimized() && !main->isMinimized(); });
+        about->SendMessage(WM_CLOSE);
+    });
+    View()->SendMessage(WM_COMMAND, 731, 0);
+    EXPECT_TRUE(minimised);
+    EXPECT_TRUE(restored);
 }
 
 } // namespace
