@@ -13,9 +13,6 @@ namespace platform::win {
 
 namespace {
 
-// A character typed with Alt held.
-constexpr UINT WM_SYSCHAR = 0x0106;
-
 UINT DialogCode(HWND hwnd, const MSG* msg = nullptr) {
     return UINT(::SendMessage(hwnd, WM_GETDLGCODE, msg ? msg->wParam : 0, LPARAM(msg)));
 }
