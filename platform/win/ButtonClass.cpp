@@ -269,6 +269,9 @@ private:
             }
             dc->SelectObject(oldBrush);
             dc->SelectObject(oldPen);
+            // The check mark's fill left its colour as the background's;
+            // the caption shows the face under it.
+            dc->SetBkMode(TRANSPARENT);
             RECT text{box + 4, 0, rc.right, rc.bottom};
             dc->DrawText(w.text, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
             if (s.focus) {
