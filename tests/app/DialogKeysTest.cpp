@@ -13,6 +13,7 @@
 #include "pages/output/PhaseSettingDlg.h"
 #include "pages/output/ReMap_Dlg.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 #include "tests/app/QtInput.h"
 #include "tests/app/ShellFixture.h"
 
@@ -26,44 +27,17 @@
 
 namespace {
 
+using apptest::kBackTab;
+using apptest::kEnter;
+using apptest::kEscape;
+using apptest::kRight;
+using apptest::kSpace;
+using apptest::kTab;
 using apptest::Press;
+using apptest::PressInto;
 using apptest::SolidPictures;
 using apptest::Stroke;
-
-const Stroke kTab{Qt::Key_Tab};
-const Stroke kBackTab{Qt::Key_Backtab, Qt::ShiftModifier}; // Shift+Tab on the X11 desktop
-const Stroke kEnter{Qt::Key_Return};
-const Stroke kSpace{Qt::Key_Space};
-const Stroke kRight{Qt::Key_Right};
-const Stroke kEscape{Qt::Key_Escape};
-
-// Runs `step` once a modal dialog of type T runs (a dialog may open from a
-// posted message, after the step was set up).
-template <typename T> void WhenOpen(std::function<void(T&)> step, int tries = 10000) {
-    QTimer::singleShot(0, [step = std::move(step), tries] {
-        if (auto* d = dynamic_cast<T*>(CDialog::ActiveModal()))
-            step(*d);
-        else if (tries > 0)
-            WhenOpen<T>(step, tries - 1);
-        else
-            ADD_FAILURE() << "the dialog never opened";
-    });
-}
-
-// Presses `keys` in a running dialog; a dialog they leave open is closed
-// afterwards, and the answer says so.
-std::shared_ptr<bool> PressInto(CDialog& d, const std::vector<Stroke>& keys) {
-    auto stillOpen = std::make_shared<bool>(false);
-    Press(keys);
-    QTimer::singleShot(0, [hwnd = d.GetSafeHwnd(), stillOpen] {
-        CDialog* open = CDialog::ActiveModal();
-        if (open && open->GetSafeHwnd() == hwnd) {
-            *stillOpen = true;
-            open->EndDialog(-1);
-        }
-    });
-    return stillOpen;
-}
+using apptest::WhenOpen;
 
 // A dialog of one of the program's templates that only notes the buttons its
 // keys press.
