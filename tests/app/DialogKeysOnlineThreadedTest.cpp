@@ -64,8 +64,9 @@ protected:
     apptest::MenuChoice menu;
 };
 
-// Delete Machine Preset, a double click on a preset, then keys in the
-// question: only the keys that reach YES delete it.
+// Delete Machine Preset, a preset clicked and Delete pressed, then keys in
+// the question: only the keys that reach YES delete it.  (A double click
+// would be timed on the clock the link moves while it waits.)
 TEST_F(DialogKeysThreaded, TheDeleteQuestionDeletesOnlyWhenTheKeysReachYes) {
     const CString names[] = {"Club", "Lounge", "Stage", "Party", "Night", "Live"};
     struct Case {
@@ -91,14 +92,12 @@ TEST_F(DialogKeysThreaded, TheDeleteQuestionDeletesOnlyWhenTheKeysReachYes) {
             });
             CRect cell;
             ASSERT_TRUE(presets.m_grid.GetCellRect(c.preset, 1, &cell));
-            const QPoint at(cell.CenterPoint().x, cell.CenterPoint().y);
-            apptest::ClickAt(presets.m_grid, at);
-            apptest::ClickAt(presets.m_grid, at);
+            apptest::ClickAt(presets.m_grid, QPoint(cell.CenterPoint().x, cell.CenterPoint().y));
+            apptest::ClickAt(*presets.GetDlgItem(2727), {5, 5});
         });
         ChooseFromPresetMenu(722);
         ASSERT_TRUE(asked);
         EXPECT_FALSE(*stillOpen);
-        clock->Advance(600); // no double click with the next case's first click
         if (c.deleted) {
             EXPECT_TRUE(PumpUntil([&] { return NameOn(processor.Memory(), c.preset).empty(); }));
         } else {
@@ -141,7 +140,7 @@ TEST_F(DialogKeysThreaded, TheOutputMapPromptChangesTheMapOnlyFromItsChosenButto
         Pump();
         ASSERT_TRUE(stillOpen);
         EXPECT_FALSE(*stillOpen);
-        clock->Advance(600);
+        clock->Advance(600); // the next case's click is no double click
         if (c.changed) {
             EXPECT_TRUE(PumpUntil([&] { return processor.Memory().live != before.live; }));
         } else {

@@ -33,25 +33,12 @@ using apptest::kEscape;
 using apptest::kRight;
 using apptest::kSpace;
 using apptest::kTab;
+using apptest::NotingDialog;
 using apptest::Press;
 using apptest::PressInto;
 using apptest::SolidPictures;
 using apptest::Stroke;
 using apptest::WhenOpen;
-
-// A dialog of one of the program's templates that only notes the buttons its
-// keys press.
-class NotingDialog final : public CDialog {
-public:
-    std::vector<int> pressed;
-
-protected:
-    BOOL OnCommand(WPARAM wParam, LPARAM) override {
-        if (HIWORD(wParam) == BN_CLICKED)
-            pressed.push_back(LOWORD(wParam));
-        return TRUE;
-    }
-};
 
 // What the user meets in one template: the focus after it opens, then after
 // each Tab until it comes back (0: the dialog itself, which has no tab

@@ -1,7 +1,8 @@
 #pragma once
 
-// Steps a test takes inside the program's modal dialogs: waiting until one
-// runs, and keys pressed into it as a person presses them.
+// Steps a test takes inside dialogs: waiting until a modal one runs, keys
+// pressed into it as a person presses them, and a dialog that only notes
+// what its keys press.
 
 #include "platform/win/Dialog.h"
 #include "tests/app/QtInput.h"
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,18 +26,42 @@ inline const Stroke kSpace{Qt::Key_Space};
 inline const Stroke kRight{Qt::Key_Right};
 inline const Stroke kEscape{Qt::Key_Escape};
 
+// A dialog that notes the buttons its keys press instead of acting on them.
+class NotingDialog final : public CDialog {
+public:
+    std::vector<int> pressed;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override {
+        if (HIWORD(wParam) == BN_CLICKED)
+            pressed.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+};
+
 // Runs `step` once a modal dialog of type T runs (a dialog may open from a
-// posted message, after the step was set up); gives up after `tries` turns
-// of the event loop.
-template <typename T> void WhenOpen(std::function<void(T&)> step, int tries = 10000) {
-    QTimer::singleShot(0, [step = std::move(step), tries] {
-        if (auto* d = dynamic_cast<T*>(CDialog::ActiveModal()))
-            step(*d);
-        else if (tries > 0)
-            WhenOpen<T>(step, tries - 1);
-        else
-            ADD_FAILURE() << "the dialog never opened";
+// posted message, after the step was set up).  Looked for at each turn of
+// the event loop; a dialog that has not opened after a long while is a
+// failure, and the dialog running then is ended so that the test goes on.
+template <typename T> void WhenOpen(std::function<void(T&)> step) {
+    auto* timer = new QTimer;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step = std::move(step), giveUp] {
+        auto* dialog = dynamic_cast<T*>(CDialog::ActiveModal());
+        const bool late = !dialog && std::chrono::steady_clock::now() > giveUp;
+        if (!dialog && !late)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (dialog) {
+            step(*dialog);
+            return;
+        }
+        ADD_FAILURE() << "the dialog never opened";
+        if (CDialog* open = CDialog::ActiveModal())
+            open->EndDialog(IDCANCEL);
     });
+    timer->start(1);
 }
 
 // Presses `keys` in a running dialog; a dialog they leave open is closed

@@ -6,7 +6,7 @@
 #include "TestResources.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Window.h"
-#include "tests/app/QtInput.h"
+#include "tests/app/DialogSteps.h"
 
 #include <QDir>
 #include <QTest>
@@ -17,6 +17,8 @@
 
 namespace {
 
+using apptest::kBackTab;
+using apptest::kTab;
 using apptest::Press;
 using apptest::Stroke;
 
@@ -36,22 +38,6 @@ constexpr const char* kSource =
     "CONTROL 1 Button WS_CHILD|WS_VISIBLE|WS_GROUP|WS_TABSTOP|BS_DEFPUSHBUTTON 20 95 50 14 \"OK\"\n"
     "CONTROL 2 Button WS_CHILD|WS_VISIBLE|WS_TABSTOP 80 95 50 14 \"Cancel\"\n"
     "CONTROL 3 Button WS_CHILD|WS_VISIBLE|WS_TABSTOP 140 95 50 14 \"&Apply\"\n";
-
-const Stroke kTab{Qt::Key_Tab};
-const Stroke kBackTab{Qt::Key_Backtab, Qt::ShiftModifier};
-
-// Notes the buttons pressed instead of ending.
-class KeyedDialog final : public CDialog {
-public:
-    std::vector<int> pressed;
-
-protected:
-    BOOL OnCommand(WPARAM wParam, LPARAM) override {
-        if (HIWORD(wParam) == BN_CLICKED)
-            pressed.push_back(LOWORD(wParam));
-        return TRUE;
-    }
-};
 
 class DialogManager : public ::testing::Test {
 protected:
@@ -113,7 +99,7 @@ protected:
     }
 
     TestResources res;
-    KeyedDialog dlg;
+    apptest::NotingDialog dlg;
 };
 
 TEST_F(DialogManager, TabWalksTheEnabledVisibleTabStopsInTemplateOrderAndSelectsAnEditsText) {
