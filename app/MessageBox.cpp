@@ -98,25 +98,6 @@ void CMessageBox::OnTimer(UINT_PTR id) {
     EndDialog(IDOK);
 }
 
-BOOL CMessageBox::PreTranslateMessage(MSG* msg) {
-    if (msg->message != WM_KEYDOWN)
-        return CDialog::PreTranslateMessage(msg);
-    if (msg->wParam == VK_RETURN) {
-        // Enter is the box's visible first button: OK or YES, and in the
-        // one-button Quit box that button.
-        if (m_nType == MB_QUIT)
-            OnCancel();
-        else
-            OnOK();
-        return TRUE;
-    }
-    if (msg->wParam == VK_ESCAPE) {
-        OnCancel();
-        return TRUE;
-    }
-    return CDialog::PreTranslateMessage(msg);
-}
-
 int TimedMessageBox(CWnd*, const CString& text, const CString&, UINT type, int, int code) {
     return AfxMessageBox(text, type, code);
 }

@@ -19,7 +19,6 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     void DoDataExchange(CDataExchange* dx) override;
 
     // The answer: IDOK, IDCANCEL, IDYES or IDNO.

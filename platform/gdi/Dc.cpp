@@ -745,7 +745,11 @@ int CDC::DrawText(const char* text, int count, RECT* rect, UINT format) {
 
 int CDC::DrawText(const CString& text, RECT* rect, UINT format) {
     QString s = ToQString(text);
-    if (!(format & DT_NOPREFIX))
+    // A mnemonic letter shows underlined; a text cut short by an ellipsis
+    // shows it plain.
+    const bool ellipsis = (format & (DT_PATH_ELLIPSIS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
+    const bool mnemonic = !(format & DT_NOPREFIX) && !ellipsis && s.contains('&');
+    if (!(format & DT_NOPREFIX) && !mnemonic)
         s = StripPrefix(s);
     const QFont font = CurrentQFont();
     const QFontMetrics fm(font);
@@ -772,6 +776,8 @@ int CDC::DrawText(const CString& text, RECT* rect, UINT format) {
     }
     if (format & DT_EXPANDTABS)
         flags |= Qt::TextExpandTabs;
+    if (mnemonic)
+        flags |= Qt::TextShowMnemonic;
     // A path keeps its last part: the middle gives way.
     if (format & DT_PATH_ELLIPSIS)
         s = fm.elidedText(s, Qt::ElideMiddle, box.width());

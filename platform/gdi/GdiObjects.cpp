@@ -171,6 +171,7 @@ COLORREF GetSysColor(int index) {
     switch (index) {
     case COLOR_WINDOW:
         return RGB(255, 255, 255);
+    case COLOR_WINDOWFRAME:
     case COLOR_WINDOWTEXT:
     case COLOR_BTNTEXT:
         return RGB(0, 0, 0);

@@ -3,6 +3,7 @@
 #include "platform/win/Button.h"
 #include "platform/win/ClassHelpers.h"
 #include "platform/win/ClassProcs.h"
+#include "platform/win/DialogManager.h"
 
 namespace platform::win {
 
@@ -70,11 +71,29 @@ public:
             }
             return 0;
         case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            s.focus = message == WM_SETFOCUS;
+            s.focus = true;
             w.Invalidate(w.ClientRect(), false);
+            if (IsPush(type) && DialogManager::IsDialog(w.parent))
+                DialogManager(w.parent->hwnd).ShowDefault(w.hwnd);
             return 0;
+        case WM_KILLFOCUS: {
+            s.focus = false;
+            w.Invalidate(w.ClientRect(), false);
+            // A press held on the keyboard ends without a click.
+            if (s.pushed && !s.tracking)
+                SetPushed(w, false);
+            // The default look goes back to the dialog's default button when
+            // the focus moves to another of the dialog's controls; a dialog
+            // that loses the keys altogether keeps its look.
+            const HWND to = HWND(wParam);
+            if (IsPush(type) && DialogManager::IsDialog(w.parent) &&
+                DialogManager(w.parent->hwnd).Contains(to))
+                DialogManager(w.parent->hwnd).ShowDefault(to);
+            return 0;
+        }
         case WM_GETDLGCODE:
+            if (type == BS_GROUPBOX)
+                return DLGC_STATIC;
             if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
                 return DLGC_BUTTON | DLGC_RADIOBUTTON;
             if (type == BS_DEFPUSHBUTTON)
@@ -114,6 +133,26 @@ public:
     }
 
 private:
+    static bool IsPush(DWORD type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON; }
+
+    // The desktop's focus rectangle: every other pixel of the outline
+    // inverted, so it shows on any face.
+    static void DrawFocusRect(CDC& dc, const CRect& r) {
+        auto invert = [&dc](int x, int y) {
+            if ((x + y) % 2 == 0)
+                if (const COLORREF c = dc.GetPixel(x, y); c != CLR_INVALID)
+                    dc.SetPixel(x, y, c ^ 0xFFFFFF);
+        };
+        for (int x = r.left; x < r.right; ++x) {
+            invert(x, r.top);
+            invert(x, r.bottom - 1);
+        }
+        for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+            invert(r.left, y);
+            invert(r.right - 1, y);
+        }
+    }
+
     static void SetPushed(Window& w, bool pushed) {
         auto& s = State<ButtonState>(w);
         if (s.pushed == pushed)
@@ -164,11 +203,23 @@ private:
                 ::SendMessage(w.parent->hwnd, WM_DRAWITEM, w.id, LPARAM(&dis));
         } else if (!checkLike) {
             dc->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
-            if (s.pushed) {
-                dc->Draw3dRect(&rc, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+            CRect edge(rc);
+            // The default button wears a black frame around its edges; held
+            // down it lies flat inside the frame.
+            const bool isDefault = type == BS_DEFPUSHBUTTON;
+            if (isDefault) {
+                CBrush frame(GetSysColor(COLOR_WINDOWFRAME));
+                dc->FrameRect(&edge, &frame);
+                edge.DeflateRect(1, 1);
+            }
+            if (s.pushed && isDefault) {
+                CBrush shadow(GetSysColor(COLOR_BTNSHADOW));
+                dc->FrameRect(&edge, &shadow);
+            } else if (s.pushed) {
+                dc->Draw3dRect(&edge, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
             } else {
-                dc->Draw3dRect(&rc, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-                RECT inner{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1};
+                dc->Draw3dRect(&edge, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+                RECT inner{edge.left + 1, edge.top + 1, edge.right - 1, edge.bottom - 1};
                 dc->Draw3dRect(&inner, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
             }
             dc->SetBkMode(TRANSPARENT);
@@ -177,6 +228,11 @@ private:
             if (s.pushed)
                 text.OffsetRect(1, 1);
             dc->DrawText(w.text, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            if (s.focus) {
+                CRect focus(rc);
+                focus.DeflateRect(4, 4);
+                DrawFocusRect(*dc, focus);
+            }
         } else if (type == BS_GROUPBOX) {
             if (brush)
                 dc->FillRect(&rc, CBrush::FromHandle(brush));
@@ -213,8 +269,19 @@ private:
             }
             dc->SelectObject(oldBrush);
             dc->SelectObject(oldPen);
+            // The check mark's fill left its colour as the background's;
+            // the caption shows the face under it.
+            dc->SetBkMode(TRANSPARENT);
             RECT text{box + 4, 0, rc.right, rc.bottom};
             dc->DrawText(w.text, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+            if (s.focus) {
+                // Around the caption.
+                CRect caption(text);
+                dc->DrawText(w.text, &caption, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+                caption.OffsetRect(0, (rc.bottom - caption.Height()) / 2 - caption.top);
+                caption.InflateRect(1, 1);
+                DrawFocusRect(*dc, caption);
+            }
         }
         EndPaintDc(w, hdc);
     }

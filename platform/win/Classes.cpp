@@ -5,6 +5,7 @@
 #include "platform/win/Button.h"
 #include "platform/win/ClassHelpers.h"
 #include "platform/win/ClassProcs.h"
+#include "platform/win/DialogManager.h"
 #include "platform/win/Edit.h"
 #include "platform/win/Static.h"
 #include "platform/win/TabCtrl.h"
@@ -64,6 +65,8 @@ public:
             if (w.style & SS_NOTIFY)
                 Notify(w, STN_CLICKED);
             return 0;
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
         case WM_ERASEBKGND:
             return 1;
         default:
@@ -243,15 +246,31 @@ private:
     }
 };
 
-// A dialog's close box cancels it, as Esc does.
+// A dialog's close box cancels it, as Esc does.  The dialog keeps the id
+// of its default button, which Enter presses while the focus is on no push
+// button.
+struct DialogState {
+    int defaultId = 0; // 0: none named
+};
+
 class DialogClass final : public WindowClass {
 public:
     LRESULT Proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_CLOSE) {
+        switch (message) {
+        case WM_CLOSE:
             ::SendMessage(w.hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
             return 0;
+        case DM_GETDEFID: {
+            const int id = State<DialogState>(w).defaultId;
+            return id ? LRESULT(MAKEWPARAM(unsigned(id), DC_HASDEFID)) : 0;
         }
-        return WindowClass::Proc(w, message, wParam, lParam);
+        case DM_SETDEFID:
+            State<DialogState>(w).defaultId = int(wParam);
+            DialogManager(w.hwnd).ShowDefault(::GetFocus());
+            return TRUE;
+        default:
+            return WindowClass::Proc(w, message, wParam, lParam);
+        }
     }
 };
 class PlainClass final : public WindowClass {};

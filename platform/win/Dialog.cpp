@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Dc.h"
 #include "platform/sys/MessageBox.h"
+#include "platform/win/DialogManager.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/NonClient.h"
 #include "platform/win/WinApp.h"
@@ -10,6 +11,7 @@
 
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QWidget>
 
 #include <cmath>
 
@@ -106,16 +108,19 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool modal) {
         if (child)
             ::SendMessage(child, WM_SETFONT, WPARAM(m_font->GetHandle()), FALSE);
     }
+    // The template's default push button is the dialog's default button.
+    for (const auto& item : t->items)
+        if (item.className == "Button" && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+            SendMessage(DM_SETDEFID, item.id, 0);
+            break;
+        }
     m_modal = modal;
     m_ended = false;
     if (SendMessage(WM_INITDIALOG, 0, 0) && GetSafeHwnd()) {
         // The focus goes to the first control that takes it.
-        if (auto* w = platform::win::Window::From(m_hWnd))
-            for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-                if (((*it)->style & WS_TABSTOP) && (*it)->Visible() && (*it)->Enabled()) {
-                    ::SetFocus((*it)->hwnd);
-                    break;
-                }
+        const platform::win::DialogManager keys(m_hWnd);
+        if (const HWND first = keys.NextTabItem(nullptr, false))
+            keys.Focus(first);
     }
     if (visible && GetSafeHwnd())
         ShowWindow(SW_SHOW);
@@ -184,10 +189,14 @@ INT_PTR CDialog::DoModal() {
     // The owner may have gone while the dialog ran (closed under it).
     if (disabledOwner && platform::win::Window::From(ownerHwnd))
         CWnd::FromHandle(ownerHwnd)->EnableWindow(TRUE);
+    const auto* record = platform::win::Window::From(m_hWnd);
+    const bool wasActive = record && record->widget && record->widget->isActiveWindow();
     DestroyWindow();
-    // The owner is the desktop's active window again, and its keys go back
-    // to the control that had them before the dialog took them.
-    if (platform::win::Window::From(ownerHwnd))
+    // The owner becomes the desktop's active window again when the dialog
+    // was it: a dialog that ends while the user works in another application
+    // leaves that application in front.  The owner's keys go back to the
+    // control that had them before the dialog took them.
+    if (wasActive && platform::win::Window::From(ownerHwnd))
         platform::win::ActivateTopLevel(ownerHwnd);
     if (!::GetFocus() && focus && platform::win::Window::From(focus))
         ::SetFocus(focus);
@@ -195,46 +204,9 @@ INT_PTR CDialog::DoModal() {
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
-    if (msg->message != WM_KEYDOWN || (msg->wParam != VK_RETURN && msg->wParam != VK_ESCAPE))
-        return CWnd::PreTranslateMessage(msg);
-    // Only keys for the dialog itself or a control inside it; an owned
-    // window's keys are that window's.
-    platform::win::Window* target = platform::win::Window::From(msg->hwnd);
-    platform::win::Window* in = target;
-    while (in && in->hwnd != m_hWnd && in->IsChild())
-        in = in->parent;
-    if (!in || in->hwnd != m_hWnd)
-        return CWnd::PreTranslateMessage(msg);
-    const auto code = UINT(::SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, LPARAM(msg)));
-    if (code & DLGC_WANTALLKEYS)
-        return FALSE;
-    HWND to = m_hWnd;
-    int id = IDCANCEL;
-    if (msg->wParam == VK_RETURN) {
-        if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && target != in) {
-            id = int(target->id);
-            to = target->parent->hwnd;
-        } else {
-            id = DefaultButtonId();
-        }
-    }
-    // Escape cancels whatever state (or absence) of a Cancel button: a dialog
-    // that hides and disables its buttons still ends on Escape.  Only Enter
-    // skips a disabled button.
-    CWnd* button = CWnd::FromHandle(to)->GetDlgItem(id);
-    if (msg->wParam == VK_ESCAPE || !button || button->IsWindowEnabled())
-        ::SendMessage(to, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                      LPARAM(button ? button->GetSafeHwnd() : nullptr));
-    return TRUE;
-}
-
-int CDialog::DefaultButtonId() const {
-    if (auto* w = platform::win::Window::From(m_hWnd))
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-            if ((*it)->IsChild() && (*it)->className == "Button" &&
-                ((*it)->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-                return int((*it)->id);
-    return IDOK;
+    if (platform::win::DialogManager(m_hWnd).TranslateKey(*msg))
+        return TRUE;
+    return CWnd::PreTranslateMessage(msg);
 }
 
 void CDialog::EndDialog(int result) {

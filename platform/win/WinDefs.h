@@ -207,6 +207,12 @@ inline constexpr UINT DLGC_HASSETSEL = 0x0008;
 inline constexpr UINT DLGC_DEFPUSHBUTTON = 0x0010;
 inline constexpr UINT DLGC_UNDEFPUSHBUTTON = 0x0020;
 
+// A dialog's default button: DM_GETDEFID answers MAKELONG(id, DC_HASDEFID),
+// or 0 when none is named.
+inline constexpr UINT DM_GETDEFID = WM_USER + 0;
+inline constexpr UINT DM_SETDEFID = WM_USER + 1;
+inline constexpr WORD DC_HASDEFID = 0x534B;
+
 // Virtual keys.
 inline constexpr UINT VK_LBUTTON = 0x01;
 inline constexpr UINT VK_BACK = 0x08;

@@ -384,6 +384,11 @@ TEST_F(TextFit, TheFactoryConfirmationsTitleReadsWhole) {
             CWnd* focus = CWnd::GetFocus();
             CWnd* top = focus ? focus->GetTopLevelParent() : nullptr;
             ASSERT_NE(dynamic_cast<CINIT*>(top), nullptr);
+            // The captions are measured against what their buttons always
+            // draw: the dotted focus rectangle, four pixels inside whichever
+            // button has the focus, comes as close to a caption as the
+            // button's height leaves it, on the desktop too.
+            top->SetFocus();
             for (UINT id : {2855u, 2856u, UINT(IDOK), UINT(IDCANCEL)}) {
                 CWnd& label = *top->GetDlgItem(int(id));
                 ExpectReadsWhole((chinese ? "(zh) " : "(en) ") + label.GetWindowText(), Look(*top, label),

@@ -110,12 +110,8 @@ const std::vector<EditCase>& EditCases() {
         {"BackSpace x3", "45", {{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Backspace}}, "", 0, 0},
         {"Home Delete x3", "45", {home, {Qt::Key_Delete}, {Qt::Key_Delete}, {Qt::Key_Delete}}, "", 0, 0},
         {"Left 7", "45", {left, {kText}}, "475", 2, 2, "clip", "7"},
-        {"keys that type nothing",
-         "45",
-         {{Qt::Key_B, ctrl}, {Qt::Key_F2}, {Qt::Key_Insert}, {Qt::Key_Tab}},
-         "45",
-         2,
-         2},
+        // Tab moves the focus on: the dialog keys' own tests.
+        {"keys that type nothing", "45", {{Qt::Key_B, ctrl}, {Qt::Key_F2}, {Qt::Key_Insert}}, "45", 2, 2},
         // Shift extends the selection; without it an arrow ends the
         // selection at its own side.
         {"End Shift+Left x2 y", "Bas", {end, shiftLeft, shiftLeft, {kText}}, "By", 2, 2, "clip", "y"},

@@ -5,6 +5,8 @@
 #include "platform/win/WinApp.h"
 #include "platform/win/Window.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -262,6 +264,44 @@ TEST_F(DialogOwner, TheFocusReturnsWhereItWas) {
     dialog.DoModal();
     EXPECT_NE(inDialog, main.GetDlgItem(5)->GetSafeHwnd());
     EXPECT_EQ(::GetFocus(), main.GetDlgItem(5)->GetSafeHwnd());
+}
+
+// Whether the desktop's active window becomes `window` while events are
+// handled (bounded by rounds, not by time).
+bool BecomesActive(QWindow* window) {
+    for (int round = 0; round < 100 && QGuiApplication::focusWindow() != window; ++round)
+        QCoreApplication::processEvents();
+    return QGuiApplication::focusWindow() == window;
+}
+
+// A dialog that ends while the user works in another application leaves that
+// application in front; one that ends as the active window hands the keys
+// back to its owner.
+TEST_F(DialogOwner, AnEndingDialogBringsItsOwnerForwardOnlyWhenItWasTheActiveWindow) {
+    QWidget elsewhere; // another application's window
+    elsewhere.resize(120, 80);
+    for (bool userElsewhere : {false, true}) {
+        SCOPED_TRACE(userElsewhere);
+        StepDialog dialog(732, [&](StepDialog& d) {
+            if (userElsewhere) {
+                elsewhere.show();
+                elsewhere.activateWindow();
+                ASSERT_TRUE(BecomesActive(elsewhere.windowHandle()));
+            } else {
+                ASSERT_TRUE(BecomesActive(Widget(d.GetSafeHwnd())->windowHandle()));
+            }
+            d.EndDialog(IDOK);
+        });
+        dialog.DoModal();
+        QWindow* expected =
+            userElsewhere ? elsewhere.windowHandle() : Widget(main.GetSafeHwnd())->windowHandle();
+        EXPECT_TRUE(BecomesActive(expected));
+        // Nothing pending takes it away afterwards.
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::focusWindow(), expected);
+        elsewhere.hide();
+    }
 }
 
 // Enter and Escape as the dialog manager gives them to a dialog that does

@@ -127,7 +127,8 @@ protected:
             hook();
             return 0;
         }
-        if (message >= WM_USER)
+        // The dialog manager's own questions are no program message.
+        if (message >= WM_USER && message != DM_GETDEFID && message != DM_SETDEFID)
             posted.push_back({message, wParam, lParam});
         return CDialog::WindowProc(message, wParam, lParam);
     }
