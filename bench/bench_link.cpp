@@ -13,6 +13,12 @@
 //  - CommThreadOverTcp: the real communication thread with its 5 ms pause,
 //    polling the status for 500 ms; items per second is the rate the
 //    program reaches when nothing else limits it.
+//  - SaveAllPresetsOverTcp/stray:0 and /stray:1: Save All Presets as the
+//    program runs it, the 96 record reads exchanged by the real
+//    communication thread to the notice that all six presets arrived; with
+//    stray:1 the processor sends, in one piece with every record, the record
+//    of the neighbouring preset in front of it, a reply the read passes over.
+//    ms_per_read is the time from one record read to the next.
 
 #include "link/LinkGlobals.h"
 #include "link/Net_Socket.h"
@@ -24,11 +30,15 @@
 #include "platform/sys/VirtualClock.h"
 #include "sim/lib/SimHidBackend.h"
 #include "sim/lib/SimTcpServer.h"
+#include "tests/link/DistinctPresets.h"
 #include "tests/link/FakePing.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -187,5 +197,89 @@ void CommThreadOverTcp(benchmark::State& state) {
     state.SetItemsProcessed(exchanges);
 }
 BENCHMARK(CommThreadOverTcp)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Whether the processor has seen `done` and, after it, a status poll: the
+// link went idle after it.
+bool IdleAfter(const sim::SimProcessor& processor, const std::function<bool(const sim::SimFrame&)>& done) {
+    const auto requests = processor.Requests();
+    const auto at = std::find_if(requests.begin(), requests.end(), done);
+    return at != requests.end() && std::find_if(at, requests.end(), sim::IsStatusPoll) != requests.end();
+}
+
+// Handles the view's messages until `done` holds, at most `ms` of real time.
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        platform::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void SaveAllPresetsOverTcp(benchmark::State& state) {
+    TcpRig rig(false);
+    rig.processor.UpdateMemory([](sim::SimMemory& m) { linktest::FillDistinctPresets(m, 0); });
+    const auto liveOutput11 = [](const sim::SimFrame& f) {
+        return f.command == frame::kCmdRead && f.type == DATA_OUTPUT && f.channel == kOutputCount - 1 &&
+               f.preset == 0;
+    };
+    if (!rig.ok || !PumpUntil([&] { return IdleAfter(rig.processor, liveOutput11); }, 20'000)) {
+        state.SkipWithError("the program did not come online");
+        return;
+    }
+    if (state.range(0) != 0) {
+        for (BYTE type : {BYTE(DATA_MUSIC_INPUT), BYTE(DATA_OUTPUT)}) {
+            sim::SimFault stray{sim::SimFaultKind::Neighbour};
+            stray.type = type;
+            stray.count = -1;
+            rig.processor.InjectFault(stray);
+        }
+    }
+    const auto isRecordRead = [](const sim::SimFrame& f) {
+        return f.command == frame::kCmdRead && (f.type == DATA_MUSIC_INPUT || f.type == DATA_OUTPUT);
+    };
+    std::int64_t reads = 0;
+    std::chrono::steady_clock::duration spent{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        rig.processor.ClearRequests();
+        {
+            std::lock_guard lock(g_csSend);
+            for (int p = 1; p <= kPresetCount; ++p) {
+                for (int i = 0; i < kMusicInputCount; ++i)
+                    rig.view->GetKTVCommand().AddCommand(BuildRequestFrame(p, DATA_MUSIC_INPUT, i, 0, 1));
+                for (int i = 0; i < kOutputCount; ++i)
+                    rig.view->GetKTVCommand().AddCommand(BuildRequestFrame(p, DATA_OUTPUT, i, 0, 1));
+            }
+            g_bTransferBusy = 1;
+        }
+        if (!PumpUntil([] { return g_bTransferBusy == 0; }, 120'000)) {
+            state.SkipWithError("the presets did not all arrive");
+            return;
+        }
+        spent += std::chrono::steady_clock::now() - start;
+        const auto requests = rig.processor.Requests();
+        reads += std::count_if(requests.begin(), requests.end(), isRecordRead);
+    }
+    const sim::SimMemory memory = rig.processor.Memory();
+    for (int p = 1; p <= kPresetCount; ++p) {
+        const BYTE* stored = memory.Image(p);
+        if (std::memcmp(g_PresetImages[p - 1] + kMusicRecordOffset, stored + kMusicRecordOffset,
+                        kDeviceImageSize - kMusicRecordOffset) != 0)
+            state.SkipWithError("a stored preset differs from the processor's");
+    }
+    state.SetItemsProcessed(reads);
+    state.counters["ms_per_read"] =
+        std::chrono::duration<double, std::milli>(spent).count() / double(std::max<std::int64_t>(reads, 1));
+}
+BENCHMARK(SaveAllPresetsOverTcp)
+    ->ArgName("stray")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace

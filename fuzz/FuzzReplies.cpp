@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int before = w.command.GetCommandCount();
         const int result = w.command.OnNetworkData(int(n));
         FUZZ_REQUIRE(result == 0 || result == 1);
-        // One reply ends an exchange: what follows it waits for the next read.
+        // One reply ends an exchange: what follows it is dropped, or waits
+        // for the next read while the head frame still waits for its answer.
         FUZZ_REQUIRE(before - w.command.GetCommandCount() <= result);
         data += n;
         size -= n;

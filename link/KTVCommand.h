@@ -51,11 +51,13 @@ public:
     // the view.  A data reply counts only when it answers the head frame (the
     // same data type and channel or sub-id, and for a record the same preset):
     // anything else is a late answer to an earlier request or news nobody
-    // asked for, and is dropped while the read goes on.  A reply that could
-    // not have come from a request in the queue (wrong length, channel, preset
-    // or sub-id for its destination, or an empty queue) is dropped and nothing
-    // is written.  Bytes that follow the reply that ended an exchange in the
-    // same read are parsed first by the next call.
+    // asked for, and is dropped while the read goes on; so is an
+    // acknowledgement that meets a read.  A reply that could not have come
+    // from a request in the queue (wrong length, channel, preset or sub-id for
+    // its destination, or an empty queue) is dropped and nothing is written.
+    // Bytes that follow a reply that took the head frame off the queue belong
+    // to the exchange that ended and are dropped; bytes that follow a reply
+    // that left the head frame waiting are parsed first by the next call.
 
     // The window that receives the parser's notices (the view).
     void SetNotifyWnd(HWND wnd) { m_pNotifyWnd = wnd; }
@@ -97,6 +99,7 @@ private:
     bool AnswersHead();
     // The reply answered the head frame: its progress, then off the queue.
     void CompleteHead();
+    static bool IsRead(const CSendData& frame);
     int OnDataReply();
     bool StoreMusicRecord();
     bool StoreOutputRecord();
@@ -115,6 +118,8 @@ private:
     // first; at most the newest kCarryBufferSize bytes are kept.
     BYTE m_CarryBuf[kCarryBufferSize] = {};
     int m_nCarryCount = 0;
+    // The reply parsed last took the head frame off the queue (or found none).
+    bool m_bHeadTaken = false;
     CSendDataQueue m_SendQueue;
     int m_nPreambleCount = 0;
     int m_nByteCount = 0;

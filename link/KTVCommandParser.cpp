@@ -75,14 +75,19 @@ int CKTVCommand::ReceiveBytes(int count) {
 
     const int total = carried + count;
     int pos = 0;
+    m_bHeadTaken = false;
     const int result = Parse(stream, total, pos);
-    if (result) {
-        // A second reply in the same read belongs to the next exchange.  A
-        // peer that floods faster than it is read loses its oldest bytes.
+    if (result && !m_bHeadTaken) {
+        // The head frame still waits for its own answer, which may be among
+        // the bytes behind.  A peer that floods faster than it is read loses
+        // its oldest bytes.
         const int kept = std::min(total - pos, int(kCarryBufferSize));
         std::memcpy(m_CarryBuf, stream + total - kept, std::size_t(kept));
         m_nCarryCount = kept;
     }
+    // Behind a reply that took the head frame off the queue come only more
+    // answers of the exchange that ended (a doubled answer, the answer to a
+    // second copy): kept, they would stand for the answer to the next frame.
     return result;
 }
 
@@ -158,14 +163,22 @@ int CKTVCommand::CmdCallback() {
     std::unique_lock lock(g_csSend);
     CSendData* head = GetCurrentCommand();
     if (!head) {
-        // Nothing was asked: whatever this answers is gone.
+        // Nothing was asked: whatever this answers is gone, and so is
+        // whatever came with it.
         ClearReceiver();
+        m_bHeadTaken = true;
         return 1;
     }
 
     switch (m_nReplyCode) {
     case frame::kReplyAck:
         ClearReceiver();
+        // A read is answered by its data, never by an acknowledgement: one
+        // that meets a read answered a write of an exchange that ended (the
+        // processor answered it twice), and taking it would leave the read's
+        // data to the request behind it.
+        if (IsRead(*head))
+            return 0;
         CompleteHead();
         return 1;
     case frame::kReplyReject: {
@@ -195,6 +208,12 @@ void CKTVCommand::CompleteHead() {
     std::lock_guard lock(g_csSend);
     UpDataPGRange();
     PopCommand();
+    m_bHeadTaken = true;
+}
+
+bool CKTVCommand::IsRead(const CSendData& frame) {
+    return frame.GetLength() > int(frame::kOffCommand) &&
+           frame.GetData()[frame::kOffCommand] == frame::kCmdRead;
 }
 
 int CKTVCommand::OnDataReply() {
@@ -248,9 +267,11 @@ int CKTVCommand::OnDataReply() {
 }
 
 // The processor answers a request with its data type and channel (the
-// sub-id of device information), and a record read with its preset too.  A
-// data reply that differs answered an earlier request after its time had run
-// out, or was sent unasked: taken, it would stand for the head's answer.
+// sub-id of device information), and a record or name read with its preset
+// too.  A data reply that differs answered an earlier request after its time
+// had run out, or was sent unasked: taken, it would stand for the head's
+// answer.  The preset matters where the store writes by it; the other
+// device information lands in one place whatever preset byte it carries.
 bool CKTVCommand::AnswersHead() {
     std::lock_guard lock(g_csSend);
     const CSendData* head = GetCurrentCommand();
@@ -260,7 +281,8 @@ bool CKTVCommand::AnswersHead() {
     if (request[frame::kOffType] != m_nDataType || request[frame::kOffChannel] != m_nChannel)
         return false;
     const bool record = m_nDataType == DATA_MUSIC_INPUT || m_nDataType == DATA_OUTPUT;
-    return !record || request[frame::kOffPreset] == m_nPreset;
+    const bool name = m_nDataType == DATA_DEVICE_INFO && m_nChannel == INFO_PRESET_NAME;
+    return !(record || name) || request[frame::kOffPreset] == m_nPreset;
 }
 
 BYTE* CKTVCommand::RecordImage() const {

@@ -38,9 +38,13 @@ int CNet_Socket::Connect() {
     platform::Wakeup& stop = g_hCommEvents.QuitWakeup();
     if (!m_bDeviceSeen || !PingDevice(&stop))
         return 0;
+    // The socket keeps the system's buffer sizes.  At the smallest receive
+    // buffer the window the processor may fill is smaller than one of its
+    // segments, so a reply that comes in one piece with another (a stray
+    // reply in front of it, the same answer twice) waits for the processor's
+    // window probe, about 200 ms, on every exchange.
     if (!m_socket.Open())
         return 0;
-    m_socket.SetBufferSizes(0);
     m_socket.SetSendTimeout(m_nSendTimeout);
     if (!m_socket.SetReceiveTimeout(m_nRecvTimeout))
         return Fail();

@@ -11,6 +11,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/UserMessages.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -172,10 +173,11 @@ int CTALQ50View::ReadUsbReport(const std::shared_ptr<platform::HidDevice>& devic
     // Closing is the one way to end a HID read early.  Every stop of the
     // thread is followed by closing the link anyway.
     platform::Wakeup& stop = g_hCommEvents.QuitWakeup();
-    if (!stop.SetInterrupt([device] { device->Close(); }))
+    const std::uint64_t interrupt = stop.SetInterrupt([device] { device->Close(); });
+    if (!interrupt)
         return -1;
     const int got = device->Read(g_UsbInReport, sizeof g_UsbInReport, timeoutMs);
-    stop.ClearInterrupt();
+    stop.ClearInterrupt(interrupt);
     return got;
 }
 

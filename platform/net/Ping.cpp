@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -45,13 +46,17 @@ bool PingAddress(const std::string& address, char* output, std::size_t outputSiz
     auto child = ProcessRunner::Current().Start(argv);
     if (!child)
         return false;
-    if (wakeup && !wakeup->SetInterrupt([&child] { child->Interrupt(); })) {
-        child->Kill();
-        return false;
+    std::uint64_t interrupt = 0;
+    if (wakeup) {
+        interrupt = wakeup->SetInterrupt([&child] { child->Interrupt(); });
+        if (!interrupt) {
+            child->Kill();
+            return false;
+        }
     }
     const bool ended = child->WaitForExit(deadlineMs);
     if (wakeup)
-        wakeup->ClearInterrupt();
+        wakeup->ClearInterrupt(interrupt);
     if (!ended || (wakeup && wakeup->Woken())) {
         child->Kill();
         return false;

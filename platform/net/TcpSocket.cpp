@@ -21,24 +21,26 @@ bool TcpSocket::Fail() {
     return false;
 }
 
-bool TcpSocket::Arm(Wakeup* stop) {
+bool TcpSocket::Arm(Wakeup* stop, std::uint64_t& interrupt) {
+    interrupt = 0;
     if (!stop)
         return true;
     const int fd = m_fd;
     // A shut-down socket ends a blocked connect, send or receive at once.
     // Disarm waits for a running interrupt, so the descriptor cannot be
     // closed and reused under it.
-    if (!stop->SetInterrupt([fd] { shutdown(fd, SHUT_RDWR); })) {
+    interrupt = stop->SetInterrupt([fd] { shutdown(fd, SHUT_RDWR); });
+    if (!interrupt) {
         m_lastError = ECANCELED;
         return false;
     }
     return true;
 }
 
-bool TcpSocket::Disarm(Wakeup* stop) {
+bool TcpSocket::Disarm(Wakeup* stop, std::uint64_t interrupt) {
     if (!stop)
         return true;
-    stop->ClearInterrupt();
+    stop->ClearInterrupt(interrupt);
     if (!stop->Woken())
         return true;
     m_lastError = ECANCELED;
@@ -69,13 +71,6 @@ bool TcpSocket::SetReceiveTimeout(int ms) {
     return SetTimeout(SO_RCVTIMEO, ms);
 }
 
-bool TcpSocket::SetBufferSizes(int bytes) {
-    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0 ||
-        setsockopt(m_fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) != 0)
-        return Fail();
-    return true;
-}
-
 bool TcpSocket::Connect(const std::string& address, std::uint16_t port, int timeoutMs, Wakeup* stop) {
     const int fd = m_fd;
     if (fd < 0) {
@@ -94,7 +89,8 @@ bool TcpSocket::Connect(const std::string& address, std::uint16_t port, int time
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
         return Fail();
-    if (!Arm(stop)) {
+    std::uint64_t interrupt = 0;
+    if (!Arm(stop, interrupt)) {
         fcntl(fd, F_SETFL, flags);
         return false;
     }
@@ -117,14 +113,15 @@ bool TcpSocket::Connect(const std::string& address, std::uint16_t port, int time
         }
     }
     fcntl(fd, F_SETFL, flags);
-    if (!Disarm(stop))
+    if (!Disarm(stop, interrupt))
         return false;
     m_lastError = error;
     return error == 0;
 }
 
 int TcpSocket::Send(const void* data, int length, Wakeup* stop) {
-    if (!Arm(stop))
+    std::uint64_t interrupt = 0;
+    if (!Arm(stop, interrupt))
         return -1;
     const auto* bytes = static_cast<const char*>(data);
     int sent = 0;
@@ -139,11 +136,12 @@ int TcpSocket::Send(const void* data, int length, Wakeup* stop) {
         }
         sent += static_cast<int>(n);
     }
-    return Disarm(stop) ? sent : -1;
+    return Disarm(stop, interrupt) ? sent : -1;
 }
 
 int TcpSocket::Receive(void* buffer, int capacity, Wakeup* stop) {
-    if (!Arm(stop))
+    std::uint64_t interrupt = 0;
+    if (!Arm(stop, interrupt))
         return -1;
     ssize_t n;
     do
@@ -152,7 +150,7 @@ int TcpSocket::Receive(void* buffer, int capacity, Wakeup* stop) {
     if (n < 0)
         Fail();
     // What a stop cut short is no answer, whatever the call returned.
-    if (!Disarm(stop))
+    if (!Disarm(stop, interrupt))
         return -1;
     return static_cast<int>(n);
 }

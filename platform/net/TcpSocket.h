@@ -27,8 +27,6 @@ public:
     bool IsOpen() const { return m_fd.load() >= 0; }
     bool SetSendTimeout(int ms);
     bool SetReceiveTimeout(int ms);
-    // Kernel send and receive buffer sizes (the system raises tiny ones to its minimum).
-    bool SetBufferSizes(int bytes);
 
     // Connects the open socket to `address` (dotted IPv4) and `port`, waiting
     // at most `timeoutMs`.
@@ -50,10 +48,10 @@ private:
     bool Fail();
     bool SetTimeout(int option, int ms);
     // Lets `stop` shut the socket down while a call waits on it; false (and
-    // ECANCELED) when it was woken already.
-    bool Arm(Wakeup* stop);
+    // ECANCELED) when it was woken already.  `interrupt` is what Disarm clears.
+    bool Arm(Wakeup* stop, std::uint64_t& interrupt);
     // Ends what Arm began; false (and ECANCELED) when the stop came meanwhile.
-    bool Disarm(Wakeup* stop);
+    bool Disarm(Wakeup* stop, std::uint64_t interrupt);
 
     std::atomic<int> m_fd = -1;
     int m_lastError = 0;

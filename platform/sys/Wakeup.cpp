@@ -10,8 +10,8 @@ void Wakeup::Wake() {
         m_woken = true;
         // Under the lock: ClearInterrupt waits for it, so what the interrupt
         // touches outlives it.
-        if (m_interrupt)
-            m_interrupt();
+        for (const auto& entry : m_interrupts)
+            entry.second();
     }
     m_changed.notify_all();
 }
@@ -31,17 +31,17 @@ bool Wakeup::SleepMs(std::int64_t ms) {
     return !Clock::Current().WaitMs(ms, m_changed, lock, [this] { return m_woken; });
 }
 
-bool Wakeup::SetInterrupt(std::function<void()> interrupt) {
+std::uint64_t Wakeup::SetInterrupt(std::function<void()> interrupt) {
     std::lock_guard lock(m_mutex);
     if (m_woken)
-        return false;
-    m_interrupt = std::move(interrupt);
-    return true;
+        return 0;
+    m_interrupts.emplace_back(++m_lastId, std::move(interrupt));
+    return m_lastId;
 }
 
-void Wakeup::ClearInterrupt() {
+void Wakeup::ClearInterrupt(std::uint64_t id) {
     std::lock_guard lock(m_mutex);
-    m_interrupt = nullptr;
+    std::erase_if(m_interrupts, [id](const auto& entry) { return entry.first == id; });
 }
 
 } // namespace platform

@@ -1,20 +1,34 @@
 #pragma once
 
-// Single-line edit boxes on QLineEdit.  Typed characters arrive as WM_CHAR
-// (through the edit's message map); the default processing inserts them at
-// the caret.
+// Single-line edit boxes.  Typed characters arrive as WM_CHAR (through the
+// edit's message map); the default processing inserts them at the caret, and
+// takes the control characters of Ctrl+A, C, V, X and Z as select all, copy,
+// paste, cut and undo.  While focused an edit shows its selection and a
+// blinking caret; with ES_AUTOHSCROLL a text wider than the box scrolls
+// sideways to keep the caret in view.
 
 #include "platform/win/Wnd.h"
 
-// The modification flag: set when the user types, deletes or pastes, cleared
-// when the program sets the text.  EN_UPDATE announces every change of the
+// The modification flag: set by every change the user makes (typing,
+// deleting, cutting, pasting, undoing), cleared when the program sets the
+// text.  EN_UPDATE announces every change of the
 // text, the program's too; EN_CHANGE only the user's.  A focused edit owns
 // the caret (Caret.h).
 inline constexpr UINT EM_GETMODIFY = 0x00B8;
 inline constexpr UINT EM_SETMODIFY = 0x00B9;
 inline constexpr UINT EN_UPDATE = 0x0400;
-// Inserts the clipboard's first line at the selection (also Ctrl+V).
+// The clipboard: Ctrl+X or Shift+Delete cut, Ctrl+C or Ctrl+Insert copy the
+// selection; Ctrl+V or Shift+Insert paste the clipboard's first line in its
+// place, as much of it as the limit leaves room for.  A read-only edit
+// copies and changes nothing.
+inline constexpr UINT WM_CUT = 0x0300;
+inline constexpr UINT WM_COPY = 0x0301;
 inline constexpr UINT WM_PASTE = 0x0302;
+// Deletes the selection.
+inline constexpr UINT WM_CLEAR = 0x0303;
+// Takes back the last change (Ctrl+Z); a second undo takes the undo back.
+inline constexpr UINT WM_UNDO = 0x0304;
+inline constexpr UINT EM_UNDO = 0x00C7;
 
 class CEdit : public CWnd {
 public:

@@ -1,12 +1,12 @@
 // The default procedure of single-line edits.
 
-#include "platform/sys/Gbk.h"
 #include "platform/win/Caret.h"
 #include "platform/win/ClassHelpers.h"
 #include "platform/win/ClassProcs.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Edit.h"
+#include "platform/win/EditLine.h"
 #include "platform/win/KeyState.h"
 #include "platform/win/UpDown.h"
 
@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cmath>
 #include <optional>
 
 namespace platform::win {
@@ -22,47 +23,37 @@ namespace {
 
 // Edits: text, caret and selection of their own, drawn by the layer.
 
-// An edit's limit counts the bytes the text has in the program's 8-bit
-// code page; a character that has none there counts two.
-int EncodedLength(const QString& text) {
-    int length = 0;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            ++length;
-        else if (const auto gbk = platform::GbkLength(QString(c).toStdString()))
-            length += int(*gbk);
-        else
-            length += 2;
-    }
-    return length;
-}
-
 struct EditState {
-    QString text;
-    int caret = 0;
-    int anchor = 0;
-    int limit = 30000;
+    EditLine line;
+    int scroll = 0; // pixels of a scrolled text hidden left of the box
     bool focus = false;
     bool modified = false;
+    bool dragging = false; // a press in the edit selects until its release
+};
+
+// Where the text shows in the box.
+struct Layout {
+    QFont font;
+    int margin = 0;
+    int width = 0; // the text's, in `font`
+    bool fits = true;
+    double left = 0; // x of the text's start
 };
 
 class EditClass final : public WindowClass {
 public:
     bool WantsDoubleClicks() const override { return true; }
-    void Created(Window& w) override {
-        auto& s = State<EditState>(w);
-        s.text = QString::fromStdString(w.text);
-        s.caret = s.anchor = int(s.text.size());
-    }
+    void Created(Window& w) override { State<EditState>(w).line.SetText(QString::fromStdString(w.text)); }
 
     LRESULT Proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) override {
         auto& s = State<EditState>(w);
         switch (message) {
         case WM_SETTEXT:
-            s.text = lParam ? QString::fromUtf8(reinterpret_cast<const char*>(lParam)) : QString();
-            s.caret = s.anchor = int(s.text.size());
+            s.line.SetText(lParam ? QString::fromUtf8(reinterpret_cast<const char*>(lParam)) : QString());
+            s.scroll = 0;
             s.modified = false;
-            Changed(w, false);
+            // Unfocused, a text wider than the box shows from its start.
+            Changed(w, false, s.focus);
             return TRUE;
         case EM_GETMODIFY:
             return s.modified ? TRUE : FALSE;
@@ -71,94 +62,56 @@ public:
             return 0;
         case WM_GETTEXT: {
             auto* out = reinterpret_cast<CString*>(lParam);
-            const CString t = s.text.toStdString();
+            const CString t = s.line.Text().toStdString();
             if (out)
                 *out = t;
             return LRESULT(t.size());
         }
         case WM_GETTEXTLENGTH:
-            return LRESULT(s.text.toStdString().size());
-        case WM_CHAR: {
-            if (w.style & ES_READONLY)
-                return 0;
-            const UINT ch = UINT(wParam);
-            if (ch == VK_BACK) {
-                if (s.caret != s.anchor)
-                    DeleteSelection(s);
-                else if (s.caret > 0) {
-                    s.text.remove(s.caret - 1, 1);
-                    s.anchor = --s.caret;
-                } else
-                    return 0; // nothing left of the caret: the text is unchanged
-                Changed(w, true);
-                return 0;
-            }
-            // Control characters (Enter, Escape, Tab, Ctrl with a letter, DEL)
-            // are keys, never text.
-            if (ch < 0x20 || ch == 0x7F)
-                return 0;
-            if ((w.style & ES_NUMBER) && (ch < '0' || ch > '9'))
-                return 0;
-            DeleteSelection(s);
-            if (EncodedLength(s.text) + EncodedLength(QString(QChar(char16_t(ch)))) > s.limit)
-                return 0;
-            s.text.insert(s.caret, QChar(char16_t(ch)));
-            s.anchor = ++s.caret;
-            Changed(w, true);
+            return LRESULT(s.line.Text().toStdString().size());
+        case WM_CHAR:
+            Char(w, UINT(wParam));
+            return 0;
+        case WM_KEYDOWN:
+            KeyDown(w, UINT(wParam));
+            return 0;
+        case WM_COPY:
+            if (s.line.HasSelection())
+                CurrentClipboard().SetText(s.line.Selected().toStdString());
+            return 0;
+        case WM_CUT: {
+            const HWND hwnd = w.hwnd;
+            Proc(w, WM_COPY, 0, 0);
+            if (Window* x = Window::From(hwnd))
+                Proc(*x, WM_CLEAR, 0, 0);
             return 0;
         }
+        case WM_CLEAR:
+            if (!(w.style & ES_READONLY) && s.line.DeleteSelection())
+                Changed(w, true, true);
+            return 0;
         case WM_PASTE: {
             if (w.style & ES_READONLY)
                 return 0;
             QString pasted = QString::fromStdString(CurrentClipboard().Text());
+            if (pasted.isEmpty())
+                return 0;
             pasted = pasted.left(pasted.indexOf(QRegularExpression("[\\r\\n]")));
-            DeleteSelection(s);
-            // Whole characters, as many as the limit leaves room for.
-            for (int room = s.limit - EncodedLength(s.text); EncodedLength(pasted) > room;)
-                pasted.chop(1);
-            s.text.insert(s.caret, pasted);
-            s.caret = s.anchor = s.caret + int(pasted.size());
-            Changed(w, true);
+            if (s.line.Insert(pasted))
+                Changed(w, true, true);
             return 0;
         }
-        case WM_KEYDOWN:
-            if (wParam == 'V' && GetKeyState(VK_CONTROL) < 0)
-                return Proc(w, WM_PASTE, 0, 0);
-            switch (wParam) {
-            case VK_UP:
-            case VK_DOWN:
-                // An up-down control with arrow keys steps through its buddy.
-                if (const HWND upDown = UpDownOfBuddy(w.hwnd))
-                    ::SendMessage(upDown, kUpDownBuddyKey, wParam, 0);
-                return 0;
-            case VK_LEFT:
-                s.anchor = s.caret = std::max(0, s.caret - 1);
-                break;
-            case VK_RIGHT:
-                s.anchor = s.caret = std::min(int(s.text.size()), s.caret + 1);
-                break;
-            case VK_HOME:
-                s.anchor = s.caret = 0;
-                break;
-            case VK_END:
-                s.anchor = s.caret = int(s.text.size());
-                break;
-            case VK_DELETE:
-                if (w.style & ES_READONLY)
-                    return 0;
-                if (s.caret != s.anchor)
-                    DeleteSelection(s);
-                else if (s.caret < s.text.size())
-                    s.text.remove(s.caret, 1);
-                else
-                    return 0; // nothing right of the caret
-                Changed(w, true);
-                return 0;
-            default:
-                return 0;
-            }
-            w.Invalidate(w.ClientRect(), true);
-            return 0;
+        case WM_UNDO:
+        case EM_UNDO:
+            if (w.style & ES_READONLY)
+                return FALSE;
+            if (s.line.Undo())
+                Changed(w, true, true);
+            return TRUE;
+        case WM_SYSKEYDOWN:
+        case WM_SYSCHAR:
+            // Alt with a key belongs to the window's menus, never to the text.
+            return WindowClass::Proc(w, message, wParam, lParam);
         case WM_LBUTTONDOWN: {
             const HWND hwnd = w.hwnd;
             if (::GetFocus() != hwnd)
@@ -167,24 +120,51 @@ public:
             if (!x || ::GetFocus() != hwnd)
                 return 0;
             auto& xs = State<EditState>(*x);
-            xs.caret = xs.anchor = CharIndexAt(*x, GET_X_LPARAM(lParam));
-            x->Invalidate(x->ClientRect(), true);
+            xs.line.MoveCaret(GapAt(*x, GET_X_LPARAM(lParam)), (wParam & MK_SHIFT) != 0);
+            xs.dragging = true;
+            ::SetCapture(hwnd);
+            Refresh(*x, true);
             return 0;
         }
         case WM_MOUSEMOVE:
-            if ((wParam & MK_LBUTTON) && s.focus) {
-                s.caret = CharIndexAt(w, GET_X_LPARAM(lParam));
-                w.Invalidate(w.ClientRect(), true);
+            if (s.dragging) {
+                s.line.MoveCaret(GapAt(w, GET_X_LPARAM(lParam)), true);
+                Refresh(w, true);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (s.dragging) {
+                s.dragging = false;
+                if (::GetCapture() == w.hwnd)
+                    ::ReleaseCapture();
+            }
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (HWND(lParam) != w.hwnd)
+                s.dragging = false;
+            return 0;
+        case WM_LBUTTONDBLCLK:
+            if (s.focus) {
+                const auto [start, end] = s.line.WordAt(CharAt(w, GET_X_LPARAM(lParam)));
+                s.line.Select(start, end);
+                Refresh(w, true);
             }
             return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS: {
             s.focus = message == WM_SETFOCUS;
             if (s.focus) {
-                ::CreateCaret(w.hwnd);
+                ::CreateCaret(w.hwnd, nullptr, 1, CaretBox(w).height());
+                // The view stays where it is: a click places the caret
+                // where it points.
+                Refresh(w, false);
                 ::ShowCaret(w.hwnd);
-            } else if (platform::win::CaretOwner() == w.hwnd) {
-                ::DestroyCaret();
+            } else {
+                s.dragging = false;
+                if (::GetCapture() == w.hwnd)
+                    ::ReleaseCapture();
+                if (CaretOwner() == w.hwnd)
+                    ::DestroyCaret();
             }
             const HWND hwnd = w.hwnd;
             Notify(w, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
@@ -192,29 +172,31 @@ public:
                 x->Invalidate(x->ClientRect(), true);
             return 0;
         }
+        case WM_NCDESTROY:
+            if (CaretOwner() == w.hwnd)
+                ::DestroyCaret();
+            return WindowClass::Proc(w, message, wParam, lParam);
         case EM_GETSEL:
             if (wParam)
-                *reinterpret_cast<int*>(wParam) = std::min(s.caret, s.anchor);
+                *reinterpret_cast<int*>(wParam) = s.line.SelStart();
             if (lParam)
-                *reinterpret_cast<int*>(lParam) = std::max(s.caret, s.anchor);
-            return MAKELPARAM(std::min(s.caret, s.anchor), std::max(s.caret, s.anchor));
+                *reinterpret_cast<int*>(lParam) = s.line.SelEnd();
+            return MAKELPARAM(s.line.SelStart(), s.line.SelEnd());
         case EM_SETSEL: {
-            const int n = int(s.text.size());
+            const int n = int(s.line.Text().size());
             int a = int(wParam), b = int(lParam);
-            if (a < 0) {
-                a = b = s.caret;
-            }
+            if (a < 0)
+                a = b = s.line.Caret();
             if (b < 0 || b > n)
                 b = n;
-            s.anchor = std::clamp(a, 0, n);
-            s.caret = std::clamp(b, 0, n);
-            w.Invalidate(w.ClientRect(), true);
+            s.line.Select(a, b);
+            Refresh(w, true);
             return 0;
         }
         case EM_LINELENGTH:
-            return LRESULT(s.text.size());
+            return LRESULT(s.line.Text().size());
         case EM_LIMITTEXT:
-            s.limit = wParam ? int(wParam) : 30000;
+            s.line.SetLimit(wParam ? int(wParam) : 30000);
             return 0;
         case EM_SETREADONLY:
             if (wParam)
@@ -230,54 +212,108 @@ public:
             return TRUE;
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC hdc = PaintBegin(w, ps);
-            CDC* dc = CDC::FromHandle(hdc);
-            HBRUSH brush = AskColours(
-                w, (w.style & ES_READONLY) || !w.Enabled() ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, hdc);
-            // A disabled edit's text is grey whatever colour its parent chose.
-            if (!w.Enabled())
-                dc->SetTextColor(GetSysColor(COLOR_GRAYTEXT));
-            RECT rc{0, 0, w.rect.width(), w.rect.height()};
-            if (brush)
-                dc->FillRect(&rc, CBrush::FromHandle(brush));
-            if (w.exStyle & WS_EX_CLIENTEDGE)
-                dc->Draw3dRect(&rc, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-            else if (w.style & WS_BORDER) {
-                CBrush black(RGB(0, 0, 0));
-                dc->FrameRect(&rc, &black);
-            }
-            const CString shown = s.text.toStdString();
-            platform::gdi::FontData narrow;
-            HGDIOBJ wide = nullptr;
-            if (auto narrowed = Narrowed(w)) {
-                narrow.font = *narrowed;
-                wide = dc->SelectObject(HGDIOBJ(&narrow));
-            }
-            const int margin = TextMargin(w.rect.width(), dc->GetTextExtent(shown).cx);
-            RECT text{margin, 0, rc.right - margin, rc.bottom};
-            UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-            // Text wider than the box shows from its first character, as
-            // after the program set it, whatever the alignment.
-            const bool fits = dc->GetTextExtent(shown).cx <= text.right - text.left;
-            if (fits && (w.style & 3) == ES_CENTER)
-                format |= DT_CENTER;
-            else if (fits && (w.style & 3) == ES_RIGHT)
-                format |= DT_RIGHT;
-            dc->SetBkMode(TRANSPARENT);
-            dc->DrawText(shown, &text, format);
-            if (wide)
-                dc->SelectObject(wide);
-            EndPaintDc(w, hdc);
+        case WM_PAINT:
+            Paint(w);
             return 0;
-        }
         default:
             return WindowClass::Proc(w, message, wParam, lParam);
         }
     }
 
 private:
+    void Char(Window& w, UINT ch) {
+        auto& s = State<EditState>(w);
+        switch (ch) {
+        case 0x01: // Ctrl+A
+            s.line.Select(0, int(s.line.Text().size()));
+            Refresh(w, true);
+            return;
+        case 0x03: // Ctrl+C
+            Proc(w, WM_COPY, 0, 0);
+            return;
+        case 0x16: // Ctrl+V
+            Proc(w, WM_PASTE, 0, 0);
+            return;
+        case 0x18: // Ctrl+X
+            Proc(w, WM_CUT, 0, 0);
+            return;
+        case 0x1A: // Ctrl+Z
+            Proc(w, WM_UNDO, 0, 0);
+            return;
+        default:
+            break;
+        }
+        // Other control characters (Enter, Escape, Tab, DEL) are keys, never
+        // text.
+        const bool typed = ch == VK_BACK || (ch >= 0x20 && ch != 0x7F);
+        if (!typed || (w.style & ES_READONLY))
+            return;
+        if (ch != VK_BACK && (w.style & ES_NUMBER) && (ch < '0' || ch > '9'))
+            return;
+        if (ch == VK_BACK ? s.line.BackSpace() : s.line.Type(QChar(char16_t(ch))))
+            Changed(w, true, true);
+        else
+            Refresh(w, true);
+    }
+
+    void KeyDown(Window& w, UINT key) {
+        auto& s = State<EditState>(w);
+        EditLine& line = s.line;
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        // Without Shift an arrow ends a selection at its own side.
+        const bool collapse = !shift && !ctrl && line.HasSelection();
+        switch (key) {
+        case VK_UP:
+        case VK_DOWN:
+            // An up-down control with arrow keys steps through its buddy.
+            if (const HWND upDown = UpDownOfBuddy(w.hwnd))
+                ::SendMessage(upDown, kUpDownBuddyKey, key, 0);
+            return;
+        case VK_LEFT:
+            if (collapse)
+                line.MoveCaret(line.SelStart(), false);
+            else
+                line.MoveCaret(ctrl ? line.WordLeft(line.Caret()) : line.Caret() - 1, shift);
+            break;
+        case VK_RIGHT:
+            if (collapse)
+                line.MoveCaret(line.SelEnd(), false);
+            else
+                line.MoveCaret(ctrl ? line.WordRight(line.Caret()) : line.Caret() + 1, shift);
+            break;
+        case VK_HOME:
+            line.MoveCaret(0, shift);
+            break;
+        case VK_END:
+            line.MoveCaret(int(line.Text().size()), shift);
+            break;
+        case VK_INSERT:
+            if (ctrl && !shift)
+                Proc(w, WM_COPY, 0, 0);
+            else if (shift && !ctrl)
+                Proc(w, WM_PASTE, 0, 0);
+            return;
+        case VK_DELETE:
+            if (shift && !ctrl) {
+                Proc(w, WM_CUT, 0, 0);
+                return;
+            }
+            if (w.style & ES_READONLY)
+                return;
+            if (line.Delete())
+                Changed(w, true, true);
+            else
+                Refresh(w, true);
+            return;
+        default:
+            return;
+        }
+        Refresh(w, true);
+    }
+
+    static QFont BaseFont(const Window& w) { return w.font ? w.font->font : QFont(); }
+
     // The gap kept between the text and the box's sides.  A narrow box gives
     // up its gap before its text: a value that fits the box shows whole.
     static int TextMargin(int boxWidth, int textWidth) {
@@ -288,62 +324,180 @@ private:
     }
     // A value a little wider than the box, a number with its unit, is drawn
     // narrower rather than cut.  Text far wider (a long line being typed)
-    // keeps its width and shows from its first character.
+    // keeps its width.
     static std::optional<QFont> Narrowed(Window& w) {
         constexpr int kNarrowest = 80; // percent of the font's own width
         const auto& s = State<EditState>(w);
-        QFont font = w.font ? w.font->font : QFont();
+        QFont font = BaseFont(w);
         const int box = w.rect.width();
-        const int width = QFontMetrics(font).horizontalAdvance(s.text);
+        const int width = QFontMetrics(font).horizontalAdvance(s.line.Text());
         if (width <= box || width * kNarrowest > box * 100)
             return std::nullopt;
         for (int stretch = box * 100 / width; stretch >= kNarrowest; --stretch) {
             font.setStretch(stretch);
-            if (QFontMetrics(font).horizontalAdvance(s.text) <= box)
+            if (QFontMetrics(font).horizontalAdvance(s.line.Text()) <= box)
                 return font;
         }
         return std::nullopt;
     }
-    static QFont ShownFont(Window& w) {
-        if (auto narrowed = Narrowed(w))
-            return *narrowed;
-        return w.font ? w.font->font : QFont();
+
+    // A text that fits keeps its alignment.  One wider than the box shows
+    // from its first character, unless the edit scrolls: then from where
+    // the scroll put it, and never with room to spare after its end.
+    static Layout LayoutOf(Window& w) {
+        const auto& s = State<EditState>(w);
+        Layout l;
+        l.font = Narrowed(w).value_or(BaseFont(w));
+        l.width = QFontMetrics(l.font).horizontalAdvance(s.line.Text());
+        const int box = w.rect.width();
+        l.margin = TextMargin(box, l.width);
+        const int room = box - 2 * l.margin;
+        l.fits = l.width <= room;
+        if (!l.fits) {
+            const int most = (w.style & ES_AUTOHSCROLL) ? std::max(0, l.width - room + 1) : 0;
+            l.left = l.margin - std::clamp(s.scroll, 0, most);
+        } else if ((w.style & 3) == ES_CENTER) {
+            l.left = l.margin + (room - l.width) / 2.0;
+        } else if ((w.style & 3) == ES_RIGHT) {
+            l.left = box - l.margin - l.width;
+        } else {
+            l.left = l.margin;
+        }
+        return l;
     }
-    static void DeleteSelection(EditState& s) {
-        const int a = std::min(s.caret, s.anchor), b = std::max(s.caret, s.anchor);
-        s.text.remove(a, b - a);
-        s.caret = s.anchor = a;
+    // The x of the gap before character `i`.
+    static int GapX(Window& w, const Layout& l, int i) {
+        const QString& text = State<EditState>(w).line.Text();
+        return int(std::lround(l.left + QFontMetrics(l.font).horizontalAdvance(text.left(i))));
     }
-    static void Changed(Window& w, bool byUser) {
+    // The gap between characters nearest to client x.
+    static int GapAt(Window& w, int x) {
+        const Layout l = LayoutOf(w);
+        const int n = int(State<EditState>(w).line.Text().size());
+        int best = 0;
+        for (int i = 1; i <= n; ++i)
+            if (std::abs(GapX(w, l, i) - x) < std::abs(GapX(w, l, best) - x))
+                best = i;
+        return best;
+    }
+    // The character under client x.
+    static int CharAt(Window& w, int x) {
+        const Layout l = LayoutOf(w);
+        const int n = int(State<EditState>(w).line.Text().size());
+        for (int i = 0; i < n; ++i)
+            if (x < GapX(w, l, i + 1))
+                return i;
+        return std::max(0, n - 1);
+    }
+    // The line of text, as tall as the font, centred in the box.
+    static QRect LineBox(Window& w, const Layout& l) {
+        const int height = std::min(QFontMetrics(l.font).height(), w.rect.height());
+        return QRect(0, (w.rect.height() - height) / 2, w.rect.width(), height);
+    }
+    static QRect CaretBox(Window& w) {
+        const Layout l = LayoutOf(w);
+        const QRect line = LineBox(w, l);
+        // A caret past the box's side (a text that does not scroll) stays
+        // at the side.
+        const int side = std::clamp(w.rect.width() - l.margin, 0, std::max(0, w.rect.width() - 1));
+        const int x =
+            std::clamp(GapX(w, l, State<EditState>(w).line.Caret()), std::min(l.margin, side), side);
+        return QRect(x, line.top(), 1, line.height());
+    }
+
+    // Scrolls a text wider than the box so that the caret is in view, by as
+    // little as that takes.
+    static void ScrollToCaret(Window& w) {
         auto& s = State<EditState>(w);
-        w.text = s.text.toStdString();
+        const Layout l = LayoutOf(w);
+        if (l.fits || !(w.style & ES_AUTOHSCROLL)) {
+            s.scroll = 0;
+            return;
+        }
+        const int room = std::max(1, w.rect.width() - 2 * l.margin);
+        const int caret = QFontMetrics(l.font).horizontalAdvance(s.line.Text().left(s.line.Caret()));
+        s.scroll = std::clamp(s.scroll, caret - room + 1, caret);
+    }
+    // Shows a change of the text or the selection; the caret follows, lit.
+    static void Refresh(Window& w, bool toCaret) {
+        if (toCaret)
+            ScrollToCaret(w);
+        w.Invalidate(w.ClientRect(), true);
+        if (CaretOwner() == w.hwnd) {
+            const QRect caret = CaretBox(w);
+            ::SetCaretPos(caret.x(), caret.y());
+        }
+    }
+    static void Changed(Window& w, bool byUser, bool toCaret) {
+        auto& s = State<EditState>(w);
+        w.text = s.line.Text().toStdString();
         if (byUser)
             s.modified = true;
-        w.Invalidate(w.ClientRect(), true);
+        Refresh(w, toCaret);
         const HWND hwnd = w.hwnd;
         Notify(w, EN_UPDATE);
         if (Window* x = Window::From(hwnd); x && byUser)
             Notify(*x, EN_CHANGE);
     }
-    // The gap between characters nearest to client x.
-    static int CharIndexAt(Window& w, int x) {
-        const auto& s = State<EditState>(w);
-        const QFontMetrics fm(ShownFont(w));
-        const int width = fm.horizontalAdvance(s.text);
-        const int margin = TextMargin(w.rect.width(), width);
-        int left = margin;
-        if ((w.style & 3) == ES_CENTER)
-            left = (w.rect.width() - width) / 2;
+
+    static void DrawText(CDC& dc, Window& w, const Layout& l, const CString& text) {
+        UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+        const int right = w.rect.width() - l.margin;
+        RECT box{l.margin, 0, right, w.rect.height()};
+        if (!l.fits)
+            box.left = int(std::lround(l.left));
+        else if ((w.style & 3) == ES_CENTER)
+            format |= DT_CENTER;
         else if ((w.style & 3) == ES_RIGHT)
-            left = w.rect.width() - margin - width;
-        int best = 0;
-        for (int i = 1; i <= s.text.size(); ++i) {
-            const int edge = left + fm.horizontalAdvance(s.text.left(i));
-            const int prev = left + fm.horizontalAdvance(s.text.left(best));
-            if (std::abs(edge - x) < std::abs(prev - x))
-                best = i;
+            format |= DT_RIGHT;
+        dc.DrawText(text, &box, format);
+    }
+
+    static void Paint(Window& w) {
+        auto& s = State<EditState>(w);
+        PAINTSTRUCT ps;
+        HDC hdc = PaintBegin(w, ps);
+        CDC* dc = CDC::FromHandle(hdc);
+        HBRUSH brush =
+            AskColours(w, (w.style & ES_READONLY) || !w.Enabled() ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, hdc);
+        // A disabled edit's text is grey whatever colour its parent chose.
+        if (!w.Enabled())
+            dc->SetTextColor(GetSysColor(COLOR_GRAYTEXT));
+        RECT rc{0, 0, w.rect.width(), w.rect.height()};
+        if (brush)
+            dc->FillRect(&rc, CBrush::FromHandle(brush));
+        if (w.exStyle & WS_EX_CLIENTEDGE)
+            dc->Draw3dRect(&rc, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        else if (w.style & WS_BORDER) {
+            CBrush black(RGB(0, 0, 0));
+            dc->FrameRect(&rc, &black);
         }
-        return best;
+        const Layout l = LayoutOf(w);
+        const CString shown = s.line.Text().toStdString();
+        platform::gdi::FontData font;
+        font.font = l.font;
+        const HGDIOBJ old = dc->SelectObject(HGDIOBJ(&font));
+        const int saved = dc->SaveDC();
+        // A text cut at the box's sides keeps clear of its gaps.
+        if (!l.fits)
+            dc->IntersectClipRect(l.margin, 0, w.rect.width() - l.margin, w.rect.height());
+        dc->SetBkMode(TRANSPARENT);
+        DrawText(*dc, w, l, shown);
+        if (s.focus && s.line.HasSelection()) {
+            const QRect line = LineBox(w, l);
+            const int from = GapX(w, l, s.line.SelStart()), to = GapX(w, l, s.line.SelEnd());
+            dc->IntersectClipRect(from, line.top(), to, line.bottom() + 1);
+            dc->FillSolidRect(from, line.top(), to - from, line.height(), GetSysColor(COLOR_HIGHLIGHT));
+            dc->SetTextColor(GetSysColor(COLOR_HIGHLIGHTTEXT));
+            DrawText(*dc, w, l, shown);
+        }
+        dc->RestoreDC(saved);
+        if (CaretDrawn(w.hwnd)) {
+            const RECT c = CaretRect();
+            dc->PatBlt(c.left, c.top, c.right - c.left, c.bottom - c.top, DSTINVERT);
+        }
+        dc->SelectObject(old);
+        EndPaintDc(w, hdc);
     }
 };
 

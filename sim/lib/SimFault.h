@@ -32,6 +32,9 @@ enum class SimFaultKind {
     StaleStatus, // `value` status replies nobody asked for go out in front of the reply
     Late,        // the reply comes after the host gave up on it: it goes out in front of the
                  // processor's next reply, on whichever connection that one leaves by
+    Twice,       // the reply goes out twice, both copies in one piece
+    Neighbour,   // in front of the answer to a read, in the same piece, the answer the read
+                 // would get for the neighbouring preset (a reply meant for someone else)
 };
 
 struct SimFault {

@@ -143,6 +143,16 @@ SimReply SimProcessor::Answer(const SimFrameCollector::Collected& request) {
     case SimFaultKind::Late:
         reply.late = true;
         break;
+    case SimFaultKind::Twice: {
+        const std::vector<BYTE> copy = reply.bytes;
+        reply.bytes.insert(reply.bytes.end(), copy.begin(), copy.end());
+        break;
+    }
+    case SimFaultKind::Neighbour: {
+        const std::vector<BYTE> stray = NeighbourReply(request.frame);
+        reply.bytes.insert(reply.bytes.begin(), stray.begin(), stray.end());
+        break;
+    }
     default:
         break;
     }
@@ -177,6 +187,24 @@ std::vector<BYTE> SimProcessor::StatusReplies(int count) {
     for (int i = 0; i < count; ++i)
         bytes.insert(bytes.end(), one.begin(), one.end());
     return bytes;
+}
+
+// What a read of the neighbouring preset would get, taken from the memory
+// without recalling anything; nothing for any other request.
+std::vector<BYTE> SimProcessor::NeighbourReply(const SimFrame& request) {
+    if (request.command != frame::kCmdRead)
+        return {};
+    SimFrame other = request;
+    other.preset =
+        static_cast<BYTE>(request.preset < kStoredPresetCount ? request.preset + 1 : request.preset - 1);
+    SimFrame peek = other;
+    if (peek.type != DATA_DEVICE_INFO)
+        peek.block = frame::kBlockStoredRecord;
+    const Answered answered = Read(peek);
+    other.command = answered.code;
+    other.linkFlag = 0;
+    other.payload = answered.payload;
+    return EncodeFrame(other);
 }
 
 // A request the firmware does not know gets a data reply without payload.

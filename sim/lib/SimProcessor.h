@@ -64,6 +64,7 @@ private:
     Answered Load(const SimFrame& request);
     bool TakeFault(const SimFrame& request, SimFault& fault);
     std::vector<BYTE> StatusReplies(int count);
+    std::vector<BYTE> NeighbourReply(const SimFrame& request);
     void Log(const SimFrame& request);
 
     mutable std::mutex m_mutex;

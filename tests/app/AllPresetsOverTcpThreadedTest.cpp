@@ -1,8 +1,10 @@
-// Save All Presets and Load All Presets chosen from the preset menu of the
-// running program, against the simulated processor over TCP, while replies
-// come out of turn: status replies nobody asked for, and replies that come
-// after the link gave up waiting for them and asked again.
+// Save All Presets, Load All Presets and Load Machine Preset chosen from the
+// preset menu of the running program, against the simulated processor over
+// TCP, while replies come out of turn: status replies nobody asked for,
+// replies that come after the link gave up waiting for them and asked again,
+// and an answer that comes twice.
 
+#include "app/ProgramDlg.h"
 #include "link/Net_Socket.h"
 #include "model/DataDefine.h"
 #include "sim/lib/SimTcpServer.h"
@@ -13,6 +15,7 @@
 #include "tests/link/FakeFileDialog.h"
 
 #include <QFile>
+#include <QTimer>
 
 #include <cstring>
 #include <string>
@@ -78,18 +81,39 @@ protected:
             std::memcpy(memory.Image(p), g_PresetImages[p - 1], kDeviceImageSize);
         return memory;
     }
+    // Whether every record is the same in both images.
+    static bool SameRecords(const BYTE* a, const BYTE* b) {
+        for (BYTE type : {BYTE(DATA_MUSIC_INPUT), BYTE(DATA_OUTPUT)}) {
+            const sim::SimRecordLayout layout = *sim::RecordLayoutOf(type);
+            const std::size_t from = layout.offset;
+            const std::size_t to = layout.offset + layout.stride * std::size_t(layout.channels);
+            if (std::memcmp(a + from, b + from, to - from) != 0)
+                return false;
+        }
+        return true;
+    }
     // Whether every record of presets 0..6 is the same in both memories.
     static bool SameRecords(const sim::SimMemory& a, const sim::SimMemory& b) {
         for (int p = 0; p <= kPresetCount; ++p) {
-            for (BYTE type : {BYTE(DATA_MUSIC_INPUT), BYTE(DATA_OUTPUT)}) {
-                const sim::SimRecordLayout layout = *sim::RecordLayoutOf(type);
-                const std::size_t from = layout.offset;
-                const std::size_t to = layout.offset + layout.stride * std::size_t(layout.channels);
-                if (std::memcmp(a.Image(p) + from, b.Image(p) + from, to - from) != 0)
-                    return false;
-            }
+            if (!SameRecords(a.Image(p), b.Image(p)))
+                return false;
         }
         return true;
+    }
+
+    // Load Machine Preset: the preset's row and the Load button in the
+    // preset dialog, which is then closed.
+    void LoadMachinePreset(int preset) {
+        QTimer::singleShot(0, [preset] {
+            auto* presets = dynamic_cast<CProgramDlg*>(CDialog::ActiveModal());
+            ASSERT_NE(presets, nullptr);
+            CRect row;
+            presets->m_grid.GetCellRect(preset, 1, &row);
+            ClickAt(presets->m_grid, {row.CenterPoint().x, row.CenterPoint().y});
+            ClickAt(presets->m_btnAction, {3, 3});
+            presets->PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        ChooseFromPresetMenu(kLoadMachinePresetItem);
     }
 
     sim::SimTcpServer server{processor};
@@ -149,6 +173,30 @@ TEST_F(AllPresetsOverTcpThreaded, TheSavedFileHoldsTheProcessorsPresetsAndLoadin
         << "the write whose answer came late went out once more";
     EXPECT_TRUE(boxes->Entries().empty());
     EXPECT_EQ(View()->GetLink().m_bConnected, 1);
+}
+
+// The processor answers the mute write that opens the load twice, both
+// answers in one piece: the second takes none of the reads behind it, and
+// every record of the preset reaches the live image.
+TEST_F(AllPresetsOverTcpThreaded, LoadingAPresetWhoseMuteWriteIsAnsweredTwiceBringsEveryRecord) {
+    constexpr int preset = 3;
+    {
+        CModelLock lock(true);
+        ASSERT_FALSE(SameRecords(g_DeviceImage, processor.Memory().Image(preset)));
+    }
+    sim::SimFault twice{sim::SimFaultKind::Twice};
+    twice.type = DATA_DEVICE_INFO;
+    twice.channel = INFO_SYSTEM_DATA;
+    processor.InjectFault(twice);
+    processor.ClearRequests();
+    LoadMachinePreset(preset);
+    ASSERT_TRUE(PumpUntil([&] {
+        return g_bOnline != 0 && g_bTransferBusy == 0 && Sent(frame::kCmdRead, DATA_OUTPUT, 11, preset) == 1;
+    }));
+    const sim::SimMemory memory = processor.Memory();
+    CModelLock lock(true);
+    EXPECT_TRUE(SameRecords(g_DeviceImage, memory.Image(preset)));
+    EXPECT_TRUE(SameRecords(memory.Image(0), memory.Image(preset))) << "the processor recalled it";
 }
 
 } // namespace

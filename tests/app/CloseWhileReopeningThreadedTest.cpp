@@ -2,10 +2,10 @@
 // stopped answering.  The close button and a stop signal end it whichever
 // wait of the reopen the link is in: the wait for the reply that never comes
 // (the socket's close follows), the pause before the reopen, the ping before
-// the connect.  In this test the clock never passes the pause by itself and
-// the ping never answers by itself, so a close that waited for either would
-// never end: a watchdog lets them go after a generous while, and that fails
-// the test.
+// the connect.  In this test the clock never passes the pause by itself, the
+// ping never answers by itself and the receive's own limit lies far beyond
+// the watchdog, so a close that waited for any of them would never end: a
+// watchdog lets them go after a generous while, and that fails the test.
 
 #include "link/Net_Socket.h"
 #include "platform/win/Input.h"
@@ -22,6 +22,10 @@ namespace {
 
 enum class Wait { ForTheReply, InThePause, InThePing };
 enum class Ending { CloseButton, StopSignal };
+
+constexpr int kWatchdogSeconds = 20;
+// A receive limit no wait in this test reaches.
+constexpr int kReceiveLimitMs = 600'000;
 
 class CloseWhileReopeningThreaded : public apptest::AppFixture {
 protected:
@@ -50,10 +54,11 @@ protected:
         std::promise<void> closed;
         std::atomic<bool> forced = false;
         std::thread watchdog([&, done = closed.get_future()] {
-            if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            if (done.wait_for(std::chrono::seconds(kWatchdogSeconds)) != std::future_status::ready) {
                 forced = true;
                 clock->HoldSleepsFrom(0);
                 ping.SetGate(true);
+                server.Stop(); // a receive still waiting ends with the connection
             }
         });
         stop();
@@ -80,6 +85,14 @@ TEST_F(CloseWhileReopeningThreaded, TheCloseButtonAndAStopSignalEndEveryWaitOfTh
             // The pause is held but in the ping case; no ping ends by itself.
             clock->HoldSleepsFrom(wait == Wait::InThePing ? 0 : 1000);
             ping.SetGate(false);
+            if (wait == Wait::ForTheReply) {
+                // Only the stop may end the receive.  A receive begun before
+                // the new limit keeps the old one; once two more requests were
+                // made, the second and every later one are received under it.
+                ASSERT_EQ(View()->GetLink().GetNetLink()->SetRecvTimeout(kReceiveLimitMs), 1);
+                processor.ClearRequests();
+                ASSERT_TRUE(PumpUntil([&] { return processor.Requests().size() >= 2; }));
+            }
             processor.ClearRequests();
             sim::SimFault silence(sim::SimFaultKind::Silence);
             silence.count = -1;

@@ -1,13 +1,19 @@
 // Typing as a person types: Qt's key events on the program's real edits and
 // on the preset grid, through the window layer's translation of keys.  What
-// each key does to the text and the caret, and a preset name edited with
-// BackSpace and Delete reaching the processor without a control byte.
+// each key does to the text, the selection and the clipboard, and a preset
+// name edited with BackSpace and Delete reaching the processor without a
+// control byte.
 
 #include "app/ProgramDlg.h"
 #include "app/SaveDlg.h"
 #include "model/DataDefine.h"
+#include "pages/output/OutRoute_Dlg.h"
+#include "pages/output/OutputDlg.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/EditSight.h"
 #include "tests/app/QtInput.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/app/TestClipboard.h"
 
 #include <QTimer>
 
@@ -71,48 +77,116 @@ protected:
     }
 };
 
-// What a row of keys does to "45" typed into the empty edit: the caret
-// starts at the end.
+// What a row of keys does to a text typed into the empty edit (the caret
+// at its end, the clipboard holding "clip"): the text, the selection and
+// the clipboard after it.  A key of text kText types the row's `typed`.
+constexpr auto kText = Qt::Key_unknown;
 struct EditCase {
     const char* keys;
+    const char* start;
     std::vector<Stroke> strokes;
     const char* text;
-    int caret;
+    int selStart;
+    int selEnd;
+    const char* clipboard = "clip";
+    const char* typed = "";
 };
 
 const std::vector<EditCase>& EditCases() {
+    constexpr auto shift = Qt::ShiftModifier;
+    constexpr auto ctrl = Qt::ControlModifier;
+    constexpr auto alt = Qt::AltModifier;
+    const Stroke left{Qt::Key_Left}, right{Qt::Key_Right}, home{Qt::Key_Home}, end{Qt::Key_End};
+    const Stroke shiftLeft{Qt::Key_Left, shift}, shiftRight{Qt::Key_Right, shift};
+    const Stroke all{Qt::Key_A, ctrl}, copy{Qt::Key_C, ctrl}, cut{Qt::Key_X, ctrl}, paste{Qt::Key_V, ctrl},
+        undo{Qt::Key_Z, ctrl};
     static const std::vector<EditCase> cases = {
-        {"BackSpace", {{Qt::Key_Backspace}}, "4", 1},
-        {"Left Delete", {{Qt::Key_Left}, {Qt::Key_Delete}}, "4", 1},
-        {"Left BackSpace", {{Qt::Key_Left}, {Qt::Key_Backspace}}, "5", 0},
-        {"Home Delete", {{Qt::Key_Home}, {Qt::Key_Delete}}, "5", 0},
-        {"Home BackSpace", {{Qt::Key_Home}, {Qt::Key_Backspace}}, "45", 0},
-        {"Home End Delete", {{Qt::Key_Home}, {Qt::Key_End}, {Qt::Key_Delete}}, "45", 2},
-        {"BackSpace x3", {{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Backspace}}, "", 0},
-        {"Home Delete x3", {{Qt::Key_Home}, {Qt::Key_Delete}, {Qt::Key_Delete}, {Qt::Key_Delete}}, "", 0},
-        {"Left 7", {{Qt::Key_Left}, {Qt::Key_7}}, "475", 2},
+        {"BackSpace", "45", {{Qt::Key_Backspace}}, "4", 1, 1},
+        {"Left Delete", "45", {left, {Qt::Key_Delete}}, "4", 1, 1},
+        {"Left BackSpace", "45", {left, {Qt::Key_Backspace}}, "5", 0, 0},
+        {"Home Delete", "45", {home, {Qt::Key_Delete}}, "5", 0, 0},
+        {"Home BackSpace", "45", {home, {Qt::Key_Backspace}}, "45", 0, 0},
+        {"Home End Delete", "45", {home, end, {Qt::Key_Delete}}, "45", 2, 2},
+        {"BackSpace x3", "45", {{Qt::Key_Backspace}, {Qt::Key_Backspace}, {Qt::Key_Backspace}}, "", 0, 0},
+        {"Home Delete x3", "45", {home, {Qt::Key_Delete}, {Qt::Key_Delete}, {Qt::Key_Delete}}, "", 0, 0},
+        {"Left 7", "45", {left, {kText}}, "475", 2, 2, "clip", "7"},
         // Tab moves the focus on: the dialog keys' own tests.
-        {"keys that type nothing",
-         {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_F2}, {Qt::Key_Insert}},
-         "45",
-         2},
+        {"keys that type nothing", "45", {{Qt::Key_B, ctrl}, {Qt::Key_F2}, {Qt::Key_Insert}}, "45", 2, 2},
+        // Shift extends the selection; without it an arrow ends the
+        // selection at its own side.
+        {"End Shift+Left x2 y", "Bas", {end, shiftLeft, shiftLeft, {kText}}, "By", 2, 2, "clip", "y"},
+        {"Shift+Home", "Bas", {{Qt::Key_Home, shift}}, "Bas", 0, 3},
+        {"Home Shift+End", "Bas", {home, {Qt::Key_End, shift}}, "Bas", 0, 3},
+        {"Shift+Left x2 Shift+Right", "Bas", {shiftLeft, shiftLeft, shiftRight}, "Bas", 2, 3},
+        {"Shift+Left x2 Left", "Bas", {shiftLeft, shiftLeft, left}, "Bas", 1, 1},
+        {"Home Shift+Right x2 Right", "Bas", {home, shiftRight, shiftRight, right}, "Bas", 2, 2},
+        {"Shift+Home Delete", "Bas", {{Qt::Key_Home, shift}, {Qt::Key_Delete}}, "", 0, 0},
+        // By word.
+        {"Ctrl+Left", "Bass 12", {{Qt::Key_Left, ctrl}}, "Bass 12", 5, 5},
+        {"Ctrl+Left x2", "Bass 12", {{Qt::Key_Left, ctrl}, {Qt::Key_Left, ctrl}}, "Bass 12", 0, 0},
+        {"Home Ctrl+Right", "Bass 12", {home, {Qt::Key_Right, ctrl}}, "Bass 12", 5, 5},
+        {"Ctrl+Shift+Left", "Bass 12", {{Qt::Key_Left, ctrl | shift}}, "Bass 12", 5, 7},
+        {"Home Ctrl+Shift+Right x2",
+         "Bass 12",
+         {home, {Qt::Key_Right, ctrl | shift}, {Qt::Key_Right, ctrl | shift}},
+         "Bass 12",
+         0,
+         7},
+        // Select all and the clipboard.
+        {"Ctrl+A", "Bas", {all}, "Bas", 0, 3},
+        {"Ctrl+A y", "Bas", {all, {kText}}, "y", 1, 1, "clip", "y"},
+        {"Ctrl+A Ctrl+C", "Bas", {all, copy}, "Bas", 0, 3, "Bas"},
+        {"Ctrl+C without a selection", "Bas", {copy}, "Bas", 3, 3},
+        {"Home Shift+Right Ctrl+Insert", "Bas", {home, shiftRight, {Qt::Key_Insert, ctrl}}, "Bas", 0, 1, "B"},
+        {"Shift+Left x2 Ctrl+X", "Bas", {shiftLeft, shiftLeft, cut}, "B", 1, 1, "as"},
+        {"Shift+Home Shift+Delete", "Bas", {{Qt::Key_Home, shift}, {Qt::Key_Delete, shift}}, "", 0, 0, "Bas"},
+        {"Ctrl+V", "Bas", {paste}, "Basclip", 7, 7},
+        {"Home Shift+Insert", "Bas", {home, {Qt::Key_Insert, shift}}, "clipBas", 4, 4},
+        {"Ctrl+A Ctrl+V", "Bas", {all, paste}, "clip", 4, 4},
+        // Undo takes back the last change, a second undo takes it back in.
+        {"Ctrl+Z", "Bas", {undo}, "", 0, 0},
+        {"Ctrl+Z x2", "Bas", {undo, undo}, "Bas", 3, 3},
+        {"Left x2 BackSpace Ctrl+Z", "Bas", {left, left, {Qt::Key_Backspace}, undo}, "Bas", 1, 1},
+        {"Ctrl+A Ctrl+X Ctrl+Z", "Bas", {all, cut, undo}, "Bas", 0, 3, "Bas"},
+        {"Ctrl+V Ctrl+Z", "Bas", {paste, undo}, "Bas", 3, 3},
+        // Alt makes a key a system key: it moves and deletes nothing.
+        {"Alt+Left Alt+Home Alt+BackSpace Alt+y",
+         "Bas",
+         {{Qt::Key_Left, alt}, {Qt::Key_Home, alt}, {Qt::Key_Backspace, alt}, {Qt::Key_Y, alt}},
+         "Bas",
+         3,
+         3},
+        {"Home Alt+Delete Alt+Shift+End",
+         "Bas",
+         {home, {Qt::Key_Delete, alt}, {Qt::Key_End, alt | shift}},
+         "Bas",
+         0,
+         0},
     };
     return cases;
 }
 
 void RunEditCases(CEdit& edit) {
+    apptest::TestClipboard clipboard;
     for (const EditCase& c : EditCases()) {
         SCOPED_TRACE(c.keys);
+        clipboard.text = "clip";
         edit.SetWindowText("");
         ASSERT_EQ(::GetFocus(), edit.GetSafeHwnd());
-        TypeText("45");
-        ASSERT_EQ(edit.GetWindowText(), "45");
-        Press(c.strokes);
+        TypeText(c.start);
+        ASSERT_EQ(edit.GetWindowText(), c.start);
+        for (const Stroke& s : c.strokes) {
+            if (s.key == kText)
+                TypeText(c.typed);
+            else
+                Press({s});
+        }
         EXPECT_EQ(edit.GetWindowText(), c.text);
         int start = 0, end = 0;
         edit.GetSel(start, end);
-        EXPECT_EQ(start, c.caret);
-        EXPECT_EQ(end, c.caret);
+        EXPECT_EQ(start, c.selStart);
+        EXPECT_EQ(end, c.selEnd);
+        EXPECT_EQ(clipboard.text, c.clipboard);
     }
 }
 
@@ -137,6 +211,79 @@ TEST_F(Typing, EachKeyInABandValueAndThePresetNameEdit) {
         prompt.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     EXPECT_TRUE(prompted);
+}
+
+// What a person sees of the edits they type in, in both languages: the
+// selection a click makes in a strip's gain, a band value typed past the
+// box's width, and the caret blinking in the name prompt.
+TEST_F(Typing, TheFocusedEditsShowTheirSelectionAndCaretInBothLanguages) {
+    ASSERT_TRUE(Start());
+    auto count = [](const QImage& look, int colour) {
+        const COLORREF c = GetSysColor(colour);
+        int n = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x)
+                // Glyphs are smoothed at their edges: near the colour counts.
+                n += std::abs(qRed(look.pixel(x, y)) - GetRValue(c)) < 48 &&
+                     std::abs(qGreen(look.pixel(x, y)) - GetGValue(c)) < 48 &&
+                     std::abs(qBlue(look.pixel(x, y)) - GetBValue(c)) < 48;
+        return n;
+    };
+    for (int chinese : {0, 1}) {
+        if (g_bChinese != chinese) {
+            View()->SendMessage(WM_COMMAND, MAKEWPARAM(729, 0), 0);
+            Pump();
+        }
+        ASSERT_EQ(g_bChinese, chinese);
+        const QString language = chinese ? "zh" : "en";
+        SCOPED_TRACE(language.toStdString());
+
+        COutRoute_Dlg& strip = View()->GetStrip(0);
+        strip.SetGain(0);
+        Pump();
+        CNumEdit& gain = strip.m_editGain;
+        ASSERT_EQ(gain.GetWindowText(), chinese ? "关闭" : "OFF");
+        apptest::ClickAt(gain, {5, 5});
+        ASSERT_EQ(CWnd::GetFocus(), &gain);
+        const QImage selected = apptest::LookAt(gain);
+        EXPECT_GT(count(selected, COLOR_HIGHLIGHT), 0);
+        EXPECT_GT(count(selected, COLOR_HIGHLIGHTTEXT), 0) << "the selected text";
+        apptest::SaveZoomed(selected, 4, "edit_selection_" + language + ".png");
+
+        CNumEdit& band = View()->GetOutputPage().m_editFreq[0];
+        apptest::ClickAt(band, {5, 5});
+        ASSERT_EQ(CWnd::GetFocus(), &band);
+        EXPECT_EQ(count(apptest::LookAt(gain), COLOR_HIGHLIGHT), 0)
+            << "the gain's selection went with its focus";
+        for (const char* digit : {"1", "2", "9", "3", "4", "5"}) {
+            const QImage before = apptest::LookAt(band);
+            TypeText(digit);
+            EXPECT_NE(apptest::LookAt(band), before) << "typing " << digit << " shows";
+        }
+        EXPECT_EQ(band.GetWindowText(), "129345");
+        const QImage typed = apptest::LookAt(band);
+        const QRect caret = apptest::Blink(band, *clock);
+        EXPECT_TRUE(QRect(QPoint(), typed.size()).contains(caret)) << "the caret in the box";
+        apptest::SaveZoomed(typed, 4, "edit_band_typed_" + language + ".png");
+        Press({{Qt::Key_Escape}});
+
+        bool prompted = false;
+        InNamePrompt(2, [&](CSaveDlg& prompt) {
+            prompted = true;
+            CEdit& name = prompt.m_editName;
+            name.SetWindowText("");
+            TypeText("Bass");
+            QImage lit;
+            const QRect blink = apptest::Blink(name, *clock, &lit);
+            ASSERT_FALSE(blink.isEmpty()) << "no caret blinks";
+            EXPECT_FALSE(apptest::Blink(name, *clock).isEmpty()) << "and blinks on";
+            Press({{Qt::Key_End}});
+            EXPECT_EQ(apptest::LookAt(name), lit) << "lit at once after a key";
+            EXPECT_TRUE(apptest::SavePicture(prompt.GetSafeHwnd(), "edit_name_caret_" + language + ".png"));
+            prompt.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        EXPECT_TRUE(prompted);
+    }
 }
 
 // The grid is read-only: typed keys change no cell; Delete asks whether the

@@ -6,6 +6,8 @@
 #include "link/Net_Socket.h"
 #include "platform/win/Input.h"
 #include "sim/lib/SimTcpServer.h"
+#include "tests/app/EditSight.h"
+#include "tests/app/QtInput.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/link/FakeFileDialog.h"
 #include "tests/link/FakePing.h"
@@ -586,6 +588,35 @@ TEST_F(UpgradeDlgThreaded, AnMcuFrameWhoseAnswerIsCutFailsTheUpdateAndTheNextAtt
     EXPECT_EQ(dataFrames(), 11);
     ASSERT_EQ(fw.mcuData.size(), 11 * 48u);
     EXPECT_TRUE(std::equal(image.begin() + 4, image.end(), fw.mcuData.begin()));
+}
+
+// A path typed into the file's box shows its end as it is typed, the
+// caret in view.
+TEST_F(UpgradeDlgThreaded, ALongPathTypedIntoTheFilesBoxShowsItsEnd) {
+    const CString path = "/home/installer/Downloads/firmware/dsp-processor/release-2.03/dsp_main_board.bin";
+    for (int chinese : {0, 1}) {
+        g_bChinese = chinese;
+        Open();
+        CWnd& edit = *dialog->GetDlgItem(CUpgradeDlg::kPathEdit);
+        apptest::ClickAt(edit, {4, 4});
+        ASSERT_EQ(::GetFocus(), edit.GetSafeHwnd());
+        apptest::Press({{Qt::Key_A, Qt::ControlModifier}});
+        for (const char c : path) {
+            const QImage before = apptest::LookAt(edit);
+            apptest::TypeText(CString(1, c).c_str());
+            ASSERT_NE(apptest::LookAt(edit), before) << "typing " << c << " shows";
+        }
+        EXPECT_EQ(edit.GetWindowText(), path);
+        const QImage end = apptest::LookAt(edit);
+        const QRect caret = apptest::Blink(edit, *clock);
+        EXPECT_TRUE(QRect(QPoint(), end.size()).adjusted(1, 1, -1, -1).contains(caret))
+            << "the caret in view";
+        apptest::Press({{Qt::Key_End}});
+        EXPECT_TRUE(apptest::SavePicture(dialog->GetSafeHwnd(), chinese ? "upgrade_path_typed_zh.png"
+                                                                        : "upgrade_path_typed_en.png"));
+        Close();
+    }
+    g_bChinese = 0;
 }
 
 TEST_F(UpgradeDlgThreaded, PicturesInBothLanguages) {

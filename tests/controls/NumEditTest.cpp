@@ -213,7 +213,7 @@ TEST_F(NumEditTest, PastedTextIsTypedText) {
     dlg.edit.SetFocus();
     {
         platform::win::HeldKey ctrl(VK_CONTROL);
-        platform::win::KeyInput('V');
+        platform::win::KeyInput('V', 0x16);
     }
     EXPECT_EQ(dlg.edit.GetWindowText(), "-3.5dB");
     EXPECT_TRUE(dlg.edit.IsDirty());

@@ -51,10 +51,10 @@ protected:
     }
     void TearDown() override { m_cmd.ClearCommands(); }
 
-    // Queues `count` status polls as the requests the replies answer.
+    // Queues `count` writes, which an acknowledgement answers.
     void Queue(int count = 1) {
         for (int i = 0; i < count; ++i)
-            m_cmd.AddCommand(BuildBandFrame(DATA_STATUS_POLL, 0, 0));
+            m_cmd.AddCommand(BuildSystemFrame(INFO_LOCK_BLOCK, 0));
     }
 
     // Feeds `bytes` in pieces of `piece`; returns the result of every call.
@@ -104,6 +104,25 @@ protected:
         return {bytes(g_DeviceImage, sizeof g_DeviceImage), bytes(g_PresetImages, sizeof g_PresetImages),
                 bytes(&g_DeviceSettings, sizeof g_DeviceSettings),
                 std::vector<int>(std::begin(g_DeviceStatus), std::end(g_DeviceStatus))};
+    }
+
+    // What taking the record or name `reply` writes, applied to `s`.
+    static void Stored(Snapshot& s, const Bytes& reply) {
+        const BYTE preset = reply[frame::kOffPreset];
+        const BYTE type = reply[frame::kOffType];
+        const BYTE channel = reply[frame::kOffChannel];
+        const std::size_t length = reply[frame::kOffLength] + 256u * reply[frame::kOffLength + 1];
+        const auto payload = reply.begin() + frame::kOffPayload;
+        BYTE* stored = preset ? &s.stored[(preset - 1) * kDeviceImageSize] : nullptr;
+        if (type == DATA_DEVICE_INFO) {
+            BYTE* name = stored ? stored : s.live.data();
+            std::copy(payload, payload + 13, name);
+            std::fill(name + 13, name + 15, 0);
+            return;
+        }
+        BYTE* image = stored && reply[frame::kOffBlock] == frame::kBlockStoredRecord ? stored : s.live.data();
+        const std::size_t at = type == DATA_OUTPUT ? OutputRecordOffset(channel) : MusicRecordOffset(channel);
+        std::copy(payload, payload + std::ptrdiff_t(length), image + at);
     }
 
     platform::MessageWindow m_view;
@@ -156,19 +175,21 @@ TEST_F(ReplyParser, AResetForgetsTheFrameOrPreambleBegun) {
         EXPECT_EQ(FeedWhole(ack), 1);
         EXPECT_EQ(m_cmd.GetCommandCount(), 0);
     }
-    // Nor is a reply that came behind another in the last read.
+    // Nor is a reply that came behind another in the last read, kept there
+    // for the head frame that still waits.
     m_cmd.ClearCommands();
     Queue(3);
-    EXPECT_EQ(FeedWhole(Cat(ack, ack)), 1);
+    EXPECT_EQ(FeedWhole(Cat(Reply(0x54, 0, 9, 0, 0), ack)), 1);
     m_cmd.ResetReceiver();
     EXPECT_EQ(FeedWhole({0x00}), 0);
-    EXPECT_EQ(m_cmd.GetCommandCount(), 2);
+    EXPECT_EQ(m_cmd.GetCommandCount(), 3);
 }
 
 // A data reply counts only for the request at the head of the queue: the same
-// data type and channel (sub-id) and, for a record, the same preset.  Any
-// other is passed over without a trace and the read goes on, so the head's
-// own answer, in the same read or a later one, is taken.
+// data type and channel (sub-id) and, for a record or a name, the same
+// preset; a read is never answered by an acknowledgement.  Any other reply is
+// passed over without a trace and the read goes on, so the head's own answer,
+// in the same read or a later one, is taken.
 TEST_F(ReplyParser, ADataReplyCountsOnlyForTheRequestAtTheHead) {
     const Bytes record = Record(DATA_OUTPUT, 5, 2, 0x77, kOutputRecordSize, 0xA5);
     const Bytes status = Info(INFO_STATUS, Bytes(15, 0x44));
@@ -185,6 +206,8 @@ TEST_F(ReplyParser, ADataReplyCountsOnlyForTheRequestAtTheHead) {
         {"the record of another output", record, Record(DATA_OUTPUT, 6, 2, 0x77, kOutputRecordSize, 0xE1)},
         {"a music input record", record, Record(DATA_MUSIC_INPUT, 3, 2, 0x77, kMusicRecordSize, 0xE1)},
         {"a name while a record is read", record, name},
+        {"an acknowledgement while a record is read", record, Ack()},
+        {"the name of another preset", name, Info(INFO_PRESET_NAME, Bytes(16, 'E'), 3)},
         {"a status reply while a name is read", name, status},
         {"the system data while the status is polled", status, Info(INFO_SYSTEM_DATA, Bytes(8, 0xE1))},
     };
@@ -222,37 +245,63 @@ TEST_F(ReplyParser, ADataReplyCountsOnlyForTheRequestAtTheHead) {
     }
 }
 
-// Replies that arrive together in one read each count: the one behind waits
-// for the next read and is parsed before what that brings.
-TEST_F(ReplyParser, TwoRepliesInOneReadBothCount) {
-    const Bytes record = Record(DATA_MUSIC_INPUT, 2, 1, 0x77, kMusicRecordSize, 0x6B);
-    const BYTE* stored = g_PresetImages[0] + MusicRecordOffset(2);
-    const auto queue = [&] {
-        m_cmd.ClearCommands();
-        std::memset(g_PresetImages[0] + MusicRecordOffset(2), 0, kMusicRecordSize);
-        m_cmd.AddCommand(BuildBandFrame(DATA_OUTPUT, 3, 5));
-        Ask(record);
-        Queue();
+// A reply behind the answer that ended an exchange, in the same read or the
+// next, belongs to that exchange: a write answered twice, or a late answer
+// that comes with the answer to the request's second copy.  It takes no later
+// request's place, so every request still gets its own answer stored.
+TEST_F(ReplyParser, RepliesOfAnEndedExchangeTakeNoLaterRequestsAnswer) {
+    // Loading stored preset 2 into the live image: the mute write, then the
+    // records.
+    const Bytes input0 = Record(DATA_MUSIC_INPUT, 0, 2, 0, kMusicRecordSize, 0x31);
+    const Bytes input1 = Record(DATA_MUSIC_INPUT, 1, 2, 0, kMusicRecordSize, 0x32);
+    const Bytes lateInput0 = Record(DATA_MUSIC_INPUT, 0, 2, 0, kMusicRecordSize, 0x30);
+    // Connecting: the names of stored presets, then the live one.  A second
+    // answer carries the name the first one stored.
+    const Bytes name2 = Info(INFO_PRESET_NAME, Bytes(16, 'B'), 2);
+    const Bytes name3 = Info(INFO_PRESET_NAME, Bytes(16, 'C'), 3);
+    const Bytes liveName = Info(INFO_PRESET_NAME, Bytes(16, 'L'), 0);
+    const Bytes lateName1 = Info(INFO_PRESET_NAME, Bytes(16, 'A'), 1);
+    struct Case {
+        const char* name;
+        std::vector<Bytes> asked; // an acknowledgement stands for a write
+        std::vector<Bytes> reads;
     };
-
-    // Over TCP: one read, the record taken at the next.
-    queue();
-    EXPECT_EQ(FeedWhole(Cat(Ack(), record)), 1);
-    EXPECT_EQ(m_cmd.GetCommandCount(), 2);
-    EXPECT_EQ(stored[0], 0) << "not before the next read";
-    EXPECT_EQ(FeedWhole(Info(INFO_STATUS, Bytes(15, 0x21))), 1);
-    EXPECT_EQ(m_cmd.GetCommandCount(), 1);
-    EXPECT_EQ(stored[0], 0x6B);
-    EXPECT_EQ(stored[kMusicRecordSize - 1], 0x6B);
-    EXPECT_EQ(FeedWhole({0x00}), 1) << "the status reply came behind the record";
-    EXPECT_EQ(m_cmd.GetCommandCount(), 0);
-    EXPECT_EQ(g_DeviceStatus[0], 0x21);
-
-    // Over USB: the record begins in the report that ends the acknowledgement.
-    queue();
-    EXPECT_EQ(Feed(Cat(Ack(), record), frame::kHidChunkSize), (std::vector<int>{1, 0, 0, 0, 1}));
-    EXPECT_EQ(m_cmd.GetCommandCount(), 1);
-    EXPECT_EQ(stored[kMusicRecordSize - 1], 0x6B);
+    const Case cases[] = {
+        {"two acknowledgements in one read", {Ack(), input0, input1}, {Cat(Ack(), Ack()), input0, input1}},
+        {"a doubled acknowledgement in two reads", {Ack(), input0, input1}, {Ack(), Ack(), input0, input1}},
+        {"a late record behind the acknowledgement",
+         {Ack(), input0, input1},
+         {Cat(Ack(), lateInput0), input0, input1}},
+        {"a name of another preset in front of the answer",
+         {name2, name3, liveName},
+         {Cat(lateName1, name2), name3, liveName}},
+        {"a name of another preset in a read of its own",
+         {name2, name3, liveName},
+         {lateName1, name2, name3, liveName}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitDefaultDeviceData();
+        std::memcpy(g_PresetImages[0], "AAAAAAAAAAAAA\0\0", 15);
+        m_cmd.ClearCommands();
+        for (const Bytes& answer : c.asked) {
+            if (answer == Ack())
+                Queue();
+            else
+                Ask(answer);
+        }
+        Snapshot expected = Take();
+        for (const Bytes& answer : c.asked) {
+            if (answer != Ack())
+                Stored(expected, answer);
+        }
+        int last = 0;
+        for (const Bytes& read : c.reads)
+            last = FeedWhole(read);
+        EXPECT_EQ(last, 1);
+        EXPECT_EQ(m_cmd.GetCommandCount(), 0);
+        EXPECT_TRUE(Take() == expected) << "each request's own answer, and nothing else, stored";
+    }
 }
 
 TEST_F(ReplyParser, AnOutputRecordIsAssembledWhateverTheDeliveryAndStoredOnce) {
@@ -437,8 +486,7 @@ TEST_F(ReplyParser, DuringTheHandshakeOnlyItsReplyCounts) {
 }
 
 TEST_F(ReplyParser, AnEmptyDataReplyHaltsTheDataSteps) {
-    Queue();
-    EXPECT_EQ(FeedWhole(Info(INFO_STATUS, {})), 1);
+    EXPECT_EQ(Answer(Info(INFO_STATUS, {})), 1);
     EXPECT_EQ(g_bDataStepHalted, 1);
     EXPECT_EQ(m_cmd.GetCommandCount(), 1);
     EXPECT_EQ(Notices(), std::vector<UINT>{UM_EMPTY_DATA_REPLY});
@@ -519,8 +567,9 @@ TEST_F(ReplyParser, MalformedRepliesAreDroppedWithoutWritingAnything) {
             EXPECT_EQ(m_cmd.GetCurrentCommand(), head);
             EXPECT_EQ(head->GetChunkPos(), written) << "not rewound for a second copy";
             // Whatever was left of it, a good reply is still understood.
-            EXPECT_EQ(FeedWhole(Ack()), 1);
-            EXPECT_EQ(m_cmd.GetCommandCount(), 1);
+            EXPECT_EQ(FeedWhole(Reply(frame::kReplyReject, 0, 9, 0, 0)), 1);
+            EXPECT_EQ(head->GetFailed(), 1);
+            EXPECT_EQ(m_cmd.GetCommandCount(), 2);
         }
         EXPECT_EQ(std::memcmp(images[0], g_DeviceImage, kDeviceImageSize), 0);
         EXPECT_EQ(std::memcmp(images[1], g_PresetImages, sizeof g_PresetImages), 0);
@@ -574,16 +623,17 @@ TEST_F(ReplyParser, ArbitraryBytesNeverUpsetTheReceiver) {
     EXPECT_EQ(FeedWhole(Ack()), 1);
     EXPECT_EQ(m_cmd.GetCommandCount(), 0);
 
-    // A flood of replies, faster than one per read: each read still takes
-    // exactly one, whatever piles up behind it.
+    // A flood of replies that leave the head frame waiting, faster than one
+    // per read: each read still ends at one, whatever piles up behind it.
     Bytes flood;
     while (flood.size() < std::size_t(kNetRecvBufSize))
-        flood = Cat(flood, Ack());
+        flood = Cat(flood, Reply(0x54, 0, 9, 0, 0));
     flood.resize(kNetRecvBufSize);
-    Queue(100);
+    m_cmd.ClearCommands();
+    Queue();
     for (int round = 0; round < 60; ++round)
         ASSERT_EQ(FeedWhole(flood), 1);
-    EXPECT_EQ(m_cmd.GetCommandCount(), 40);
+    EXPECT_EQ(m_cmd.GetCommandCount(), 1);
 }
 
 } // namespace

@@ -203,6 +203,37 @@ TEST(SimProcessor, ReadingAStoredPresetWithBlockZeroRecallsIt) {
     EXPECT_TRUE(std::equal(record.begin(), record.end(), processor.Memory().live.begin() + 1448));
 }
 
+// The stray reply in front carries the neighbouring preset's record and
+// recalls nothing: only the read itself does.
+TEST(SimProcessor, ANeighboursReplyCarriesItsRecordAndChangesNothing) {
+    SimProcessor processor;
+    const auto sixth = Pattern(296, 7);
+    const auto fifth = Pattern(296, 9);
+    processor.UpdateMemory([&](SimMemory& m) {
+        std::copy(sixth.begin(), sixth.end(), m.stored[5].begin() + 1448);
+        std::copy(fifth.begin(), fifth.end(), m.stored[4].begin() + 1448);
+    });
+    SimFault neighbour{SimFaultKind::Neighbour};
+    neighbour.count = -1;
+    processor.InjectFault(neighbour);
+    const auto reply = Exchange(processor, Request(frame::kCmdRead, 6, 4, 0, 0));
+    SimFrameCollector collector;
+    const auto frames = collector.Feed(reply.bytes.data(), reply.bytes.size());
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].frame.preset, 5);
+    EXPECT_EQ(frames[0].frame.block, 0);
+    EXPECT_EQ(frames[0].frame.payload, fifth);
+    EXPECT_EQ(frames[1].frame.preset, 6);
+    EXPECT_EQ(frames[1].frame.payload, sixth);
+    const SimMemory m = processor.Memory();
+    EXPECT_TRUE(std::equal(sixth.begin(), sixth.end(), m.live.begin() + 1448));
+    EXPECT_EQ(m.settings.currentPreset[0], 6);
+
+    // A write gets no stray reply: answering it for another preset would store it there.
+    const auto ack = Exchange(processor, Write9(19, std::vector<BYTE>(8, 1)));
+    EXPECT_EQ(Parse(ack.bytes)->command, frame::kReplyAck);
+}
+
 TEST(SimFrameCollector, FindsFramesInNoiseAndAcrossPieces) {
     const auto frame = Read9(3);
     std::vector<BYTE> stream = {0x00, 0x5C, 0x5C, 0x13, 0xEE}; // noise, a false start
@@ -321,6 +352,23 @@ TEST(SimProcessor, FaultsChangeTheReply) {
          [&](const SimReply& r) {
              EXPECT_TRUE(r.late);
              EXPECT_EQ(r.bytes, clean);
+         }},
+        {{SimFaultKind::Twice},
+         [&](const SimReply& r) {
+             std::vector<BYTE> twice = clean;
+             twice.insert(twice.end(), clean.begin(), clean.end());
+             EXPECT_EQ(r.bytes, twice);
+         }},
+        {{SimFaultKind::Neighbour},
+         [&](const SimReply& r) {
+             ASSERT_GT(r.bytes.size(), clean.size());
+             const auto stray = Parse({r.bytes.begin(), r.bytes.end() - std::ptrdiff_t(clean.size())});
+             ASSERT_TRUE(stray);
+             EXPECT_EQ(stray->preset, 1);
+             EXPECT_EQ(stray->channel, 4);
+             EXPECT_EQ(stray->payload, Parse(clean)->payload);
+             EXPECT_TRUE(
+                 std::equal(clean.begin(), clean.end(), r.bytes.end() - std::ptrdiff_t(clean.size())));
          }},
     };
     for (const auto& c : cases) {

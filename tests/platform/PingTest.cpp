@@ -214,13 +214,32 @@ TEST(Wakeup, EndsASleepAndEveryLaterOneUntilReset) {
     ASSERT_EQ(sleep.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the sleep ran on";
     EXPECT_FALSE(sleep.get());
     EXPECT_FALSE(wakeup.SleepMs(60'000));
-    EXPECT_FALSE(wakeup.SetInterrupt([] {}));
+    EXPECT_EQ(wakeup.SetInterrupt([] {}), 0u);
     wakeup.Reset();
     EXPECT_TRUE(wakeup.SleepMs(1));
     int interrupts = 0;
-    ASSERT_TRUE(wakeup.SetInterrupt([&] { ++interrupts; }));
+    const auto interrupt = wakeup.SetInterrupt([&] { ++interrupts; });
+    ASSERT_NE(interrupt, 0u);
     wakeup.Wake();
-    wakeup.ClearInterrupt();
+    wakeup.ClearInterrupt(interrupt);
     wakeup.Wake();
     EXPECT_EQ(interrupts, 1);
+}
+
+// Two steps waiting on one wake-up at once, as a connect on the communication
+// thread and one on a reconnecting thread may: the one that ends first clears
+// only its own interrupt, and a wake-up still ends the other.
+TEST(Wakeup, EachStepSetsAndClearsItsOwnInterrupt) {
+    platform::Wakeup wakeup;
+    int first = 0;
+    int second = 0;
+    const auto a = wakeup.SetInterrupt([&] { ++first; });
+    const auto b = wakeup.SetInterrupt([&] { ++second; });
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    wakeup.ClearInterrupt(a);
+    wakeup.Wake();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    wakeup.ClearInterrupt(b);
 }

@@ -40,7 +40,6 @@ protected:
         ASSERT_TRUE(m_socket.Open());
         ASSERT_TRUE(m_socket.SetReceiveTimeout(50));
         ASSERT_TRUE(m_socket.SetSendTimeout(1000));
-        ASSERT_TRUE(m_socket.SetBufferSizes(0));
         ASSERT_TRUE(m_socket.Connect("127.0.0.1", m_port, 1000)) << m_socket.LastError();
         m_peer = accept(m_listener, nullptr, nullptr);
         ASSERT_GE(m_peer, 0);
