@@ -9,6 +9,7 @@
 #include "model/DataDefine.h"
 #include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 #include "tests/app/PresetMenu.h"
 #include "tests/app/QtInput.h"
 #include "tests/link/DistinctPresets.h"
@@ -104,14 +105,14 @@ protected:
     // Load Machine Preset: the preset's row and the Load button in the
     // preset dialog, which is then closed.
     void LoadMachinePreset(int preset) {
-        QTimer::singleShot(0, [preset] {
-            auto* presets = dynamic_cast<CProgramDlg*>(CDialog::ActiveModal());
-            ASSERT_NE(presets, nullptr);
+        // Looked for at each turn of the loop: the dialog opens from the menu's
+        // choice, later than the next turn when the machine is busy.
+        apptest::WhenOpen<CProgramDlg>([preset](CProgramDlg& presets) {
             CRect row;
-            presets->m_grid.GetCellRect(preset, 1, &row);
-            ClickAt(presets->m_grid, {row.CenterPoint().x, row.CenterPoint().y});
-            ClickAt(presets->m_btnAction, {3, 3});
-            presets->PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            presets.m_grid.GetCellRect(preset, 1, &row);
+            ClickAt(presets.m_grid, {row.CenterPoint().x, row.CenterPoint().y});
+            ClickAt(presets.m_btnAction, {3, 3});
+            presets.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
         ChooseFromPresetMenu(kLoadMachinePresetItem);
     }

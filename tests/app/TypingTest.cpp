@@ -10,6 +10,7 @@
 #include "pages/output/OutRoute_Dlg.h"
 #include "pages/output/OutputDlg.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 #include "tests/app/EditSight.h"
 #include "tests/app/QtInput.h"
 #include "tests/app/ShellFixture.h"
@@ -32,19 +33,11 @@ class Typing : public apptest::AppFixture {
 protected:
     using Step = std::function<void(CDialog&)>;
 
-    // Runs `step` in the next modal loop, on the dialog that runs it.
-    static void Inside(Step step) {
-        QTimer::singleShot(0, [step = std::move(step)] {
-            CDialog* dialog = CDialog::ActiveModal();
-            ASSERT_NE(dialog, nullptr);
-            step(*dialog);
-        });
-    }
     void Command(UINT command) { View()->SendMessage(WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0); }
     // The preset dialog in `mode` (its menu command), `step` run in it; the
     // dialog is closed after the step.
     void InPresets(UINT command, const Step& step) {
-        Inside([step](CDialog& presets) {
+        apptest::WhenOpen<CProgramDlg>([step](CProgramDlg& presets) {
             step(presets);
             presets.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
@@ -52,15 +45,14 @@ protected:
         Pump();
     }
     // The name prompt the save action opens over the preset dialog, on the
-    // preset in `row`.
+    // preset in `row`; closed after the step, whatever the step found.
     void InNamePrompt(int row, const std::function<void(CSaveDlg&)>& step) {
         InPresets(721, [row, step](CDialog& d) {
             auto& presets = dynamic_cast<CProgramDlg&>(d);
             ClickCell(presets, row);
-            Inside([step](CDialog& prompt) {
-                auto* name = dynamic_cast<CSaveDlg*>(&prompt);
-                ASSERT_NE(name, nullptr);
-                step(*name);
+            apptest::WhenOpen<CSaveDlg>([step](CSaveDlg& prompt) {
+                step(prompt);
+                prompt.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             });
             presets.SendMessage(WM_COMMAND, MAKEWPARAM(2727, BN_CLICKED), 0);
         });
