@@ -1,6 +1,7 @@
 #include "platform/win/WinApp.h"
 
 #include "platform/sys/MessageQueue.h"
+#include "platform/win/DetectableAutoRepeat.h"
 
 #include <QApplication>
 
@@ -36,6 +37,9 @@ int CWinApp::Run(int argc, char** argv) {
     }
     m_lpCmdLine = platform::win::JoinCommandLine(argc - 1, argv + 1);
     QApplication app(argc, argv);
+    // A held key must reach the windows as presses and one release at its
+    // end, however late the program reads the server's events.
+    platform::win::AskForDetectableAutoRepeat();
     // Numbers are written and read the same way whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     platform::AttachQueueToEventLoop();

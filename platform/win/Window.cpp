@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace platform::win {
 
@@ -153,6 +154,56 @@ void SyncModifierKeys(Qt::KeyboardModifiers mods) {
 
 void KeyDown(UINT virtualKey, const QString& chars, bool repeat, bool system);
 void KeyUp(UINT virtualKey, bool system);
+
+// The keys that went down and have not come up, each by the key the
+// hardware reports (the same for its press and release whatever the
+// modifiers), or by its virtual key where the platform gives none; with the
+// virtual key each went down as.
+std::unordered_map<quint32, UINT>& KeysDown() {
+    static std::unordered_map<quint32, UINT> keys;
+    // A key released while another application has the keyboard comes up
+    // without the program seeing it.
+    static const bool hooked = [] {
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
+                             [](Qt::ApplicationState state) {
+                                 if (state != Qt::ApplicationActive)
+                                     keys.clear();
+                             });
+        return true;
+    }();
+    (void)hooked;
+    return keys;
+}
+
+quint32 KeyOf(const QKeyEvent& e) {
+    if (e.nativeScanCode())
+        return e.nativeScanCode();
+    const UINT virtualKey = VirtualKeyOf(e.key());
+    return virtualKey ? 0x10000u | virtualKey : 0;
+}
+
+// True when the pressed key was already down: a repeat, however the
+// platform marks it.  An X server asked for detectable auto-repeat sends a
+// held key's repeats as presses alone, which Qt does not mark.
+bool NoteKeyPress(const QKeyEvent& e) {
+    const quint32 key = KeyOf(e);
+    return key && !KeysDown().emplace(key, VirtualKeyOf(e.key())).second;
+}
+
+// The virtual key of a released key: the one it went down as, though a
+// modifier let go in between changed what Qt calls it.
+UINT NoteKeyRelease(const QKeyEvent& e) {
+    UINT virtualKey = VirtualKeyOf(e.key());
+    const auto it = KeysDown().find(KeyOf(e));
+    if (it != KeysDown().end()) {
+        if (it->second)
+            virtualKey = it->second;
+        KeysDown().erase(it);
+    }
+    return virtualKey;
+}
+
 bool MayMinimize(const Window& w);
 void RestoreUnasked(HWND hwnd);
 
@@ -203,12 +254,14 @@ protected:
         WheelInput(m_window->hwnd, e->angleDelta().y(), POINT{p.x(), p.y()},
                    KeyFlags(e->buttons(), e->modifiers()));
     }
-    // A held key repeats as presses with releases between them; only the
-    // real release ends it.
+    // A held key repeats as presses, with releases marked as repeats
+    // between them where the platform sends any; only the real release ends
+    // it.
     void keyReleaseEvent(QKeyEvent* e) override {
         SyncModifierKeys(e->modifiers());
-        if (!e->isAutoRepeat())
-            KeyUp(VirtualKeyOf(e->key()), IsSystemKey(e->modifiers()));
+        if (e->isAutoRepeat())
+            return;
+        KeyUp(NoteKeyRelease(*e), IsSystemKey(e->modifiers()));
     }
     // The caption's close box is the system command SC_CLOSE, whose default
     // asks the window to close (a dialog cancels); a window may take the
@@ -220,7 +273,9 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override {
         SyncModifierKeys(e->modifiers());
-        KeyDown(VirtualKeyOf(e->key()), CharactersOf(*e), e->isAutoRepeat(), IsSystemKey(e->modifiers()));
+        const bool held = NoteKeyPress(*e);
+        KeyDown(VirtualKeyOf(e->key()), CharactersOf(*e), e->isAutoRepeat() || held,
+                IsSystemKey(e->modifiers()));
     }
 
     void changeEvent(QEvent* e) override {

@@ -1,0 +1,252 @@
+// A key held on a real X server, which repeats it by itself, while the
+// program and the server share one busy core, so the program reads the
+// server's events late: a held Space on About's Quit closes About once, at
+// the release, and nothing of the key reaches the main window after it.
+
+#include "tests/app/AppFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sched.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr UINT kSystemMenuButton = 8802;
+
+// A child process, ended with the test whatever it found.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    bool Start(const QProcessEnvironment& env, const QStringList& command) {
+        process.setProcessEnvironment(env);
+        process.start(command[0], command.mid(1));
+        return process.waitForStarted(30000);
+    }
+    QProcess process;
+};
+
+// Runs a command to its end; true when it succeeded.
+bool RunToEnd(const QProcessEnvironment& env, const QStringList& command) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(command[0], command.mid(1));
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The first processor this test may run on: the server, the program and a
+// busy loop all go there.
+QString OneCpu() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &set))
+                return QString::number(i);
+    return "0";
+}
+
+// The top-level windows the server shows and hides, in the server's order,
+// as xev reports them for the root window.  Menus are override-redirect
+// windows; dialogs and the main window are not.
+class WindowLog {
+public:
+    struct Event {
+        bool mapped = false;
+        QString window;
+        bool popup = false;
+    };
+
+    bool Start(const QProcessEnvironment& env) {
+        return m_xev.Start(env, {"xev", "-root", "-event", "substructure"});
+    }
+    // Takes in what has come, waiting for it a few milliseconds.
+    const std::vector<Event>& Read() {
+        m_xev.process.waitForReadyRead(5);
+        m_text += m_xev.process.readAllStandardOutput();
+        // An event is complete at the end of its last field.
+        static const QRegularExpression event(
+            R"((MapNotify|UnmapNotify) event, serial \d+, synthetic NO, window 0x[0-9a-f]+,\s+)"
+            R"(event 0x[0-9a-f]+, window (0x[0-9a-f]+), (?:override (YES|NO)|from_configure \w+)\n)");
+        qsizetype done = 0;
+        for (auto it = event.globalMatch(QString::fromLatin1(m_text)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            m_events.push_back({m.captured(1) == "MapNotify", m.captured(2), m.captured(3) == "YES"});
+            done = m.capturedEnd();
+        }
+        m_text.remove(0, done);
+        return m_events;
+    }
+    // The first window shown at or after event `from` that is a menu, or not.
+    QString FirstShown(std::size_t from, bool popup) {
+        const std::vector<Event>& events = Read();
+        for (std::size_t i = from; i < events.size(); ++i)
+            if (events[i].mapped && events[i].popup == popup)
+                return events[i].window;
+        return {};
+    }
+    bool Hidden(const QString& window, std::size_t from) {
+        const std::vector<Event>& events = Read();
+        for (std::size_t i = from; i < events.size(); ++i)
+            if (!events[i].mapped && events[i].window == window)
+                return true;
+        return false;
+    }
+    std::size_t Size() { return Read().size(); }
+    // What came from event `from` on, for a failure's message.
+    std::string Describe(std::size_t from) {
+        std::string text;
+        const std::vector<Event>& events = Read();
+        for (std::size_t i = from; i < events.size(); ++i)
+            text += (events[i].mapped ? " shown " : " hidden ") + events[i].window.toStdString() +
+                    (events[i].popup ? " (menu)" : "");
+        return text;
+    }
+
+private:
+    Child m_xev;
+    QByteArray m_text;
+    std::vector<Event> m_events;
+};
+
+// Polls `done`; bounded far above a start under a sanitizer on a busy
+// machine.
+template <typename Done> bool WaitFor(WindowLog& log, Done done) {
+    const auto end = Clock::now() + 60s;
+    while (Clock::now() < end) {
+        if (done())
+            return true;
+        log.Read();
+    }
+    return done();
+}
+
+class HeldKeyOnXServer : public apptest::AppFixture {
+protected:
+    bool Xdotool(const QStringList& args) { return RunToEnd(m_env, QStringList{"xdotool"} + args); }
+
+    // About, from the system menu as a user opens it: a click on the menu's
+    // button and the item's mnemonic.  Its window, or nothing.
+    QString OpenAbout(WindowLog& log) {
+        const std::size_t from = log.Size();
+        // The pointer leaves the window after the click: nothing shows for
+        // its hovering.
+        if (!Xdotool({"mousemove", "--window", m_main, QString::number(m_systemButton.x()),
+                      QString::number(m_systemButton.y()), "click", "1", "mousemove", "0", "0"}))
+            return {};
+        if (!WaitFor(log, [&] { return !log.FirstShown(from, true).isEmpty(); }))
+            return {};
+        if (!Xdotool({"key", "a"}))
+            return {};
+        QString about;
+        WaitFor(log, [&] { return !(about = log.FirstShown(from, false)).isEmpty(); });
+        return about;
+    }
+
+    bool Viewable(const QString& window) {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start("xwininfo", {"-id", window});
+        return p.waitForFinished(30000) && p.readAllStandardOutput().contains("Map State: IsViewable");
+    }
+
+    QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
+    QString m_main;
+    QPoint m_systemButton;
+};
+
+TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
+    for (const char* tool : {"Xvfb", "xset", "xdotool", "xev", "xwininfo", "taskset"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+
+    // Where the system menu's button sits in the main window, from the same
+    // program in this process.
+    ASSERT_TRUE(Start());
+    const platform::win::Window* button =
+        platform::win::Window::From(View()->GetDlgItem(int(kSystemMenuButton))->GetSafeHwnd());
+    ASSERT_TRUE(button && button->widget);
+    m_systemButton = button->widget->mapTo(button->widget->window(), button->widget->rect().center());
+    Stop();
+
+    const QString cpu = OneCpu();
+    Child server;
+    ASSERT_TRUE(server.Start(m_env, {"taskset", "-c", cpu, "Xvfb", "-displayfd", "1", "-screen", "0",
+                                     "1280x1024x24", "-nolisten", "tcp"}));
+    // The server writes its display's number once it takes clients.
+    QByteArray number;
+    for (const auto end = Clock::now() + 60s; !number.contains('\n') && Clock::now() < end;) {
+        server.process.waitForReadyRead(100);
+        number += server.process.readAllStandardOutput();
+    }
+    ASSERT_TRUE(number.contains('\n')) << server.process.readAllStandardError().toStdString();
+    QTemporaryDir home;
+    m_env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    m_env.remove("WAYLAND_DISPLAY");
+    m_env.insert("QT_QPA_PLATFORM", "xcb");
+    m_env.insert("HOME", home.path());
+    m_env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    QDir().mkpath(home.filePath("run"));
+    QFile::setPermissions(home.filePath("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+
+    // The server repeats a held key after 100 ms, 40 times a second.
+    ASSERT_TRUE(RunToEnd(m_env, {"xset", "r", "rate", "100", "40"}));
+    WindowLog log;
+    ASSERT_TRUE(log.Start(m_env));
+    Child program;
+    ASSERT_TRUE(program.Start(m_env, {"taskset", "-c", cpu, KT_PROGRAM}));
+    // The main window is the first window the program shows.
+    ASSERT_TRUE(WaitFor(log, [&] { return !(m_main = log.FirstShown(0, false)).isEmpty(); }))
+        << program.process.readAllStandardError().toStdString();
+    const QString about = OpenAbout(log);
+    ASSERT_FALSE(about.isEmpty()) << log.Describe(0);
+
+    const std::size_t mark = log.Size();
+    Child busy;
+    ASSERT_TRUE(busy.Start(m_env, {"taskset", "-c", cpu, "sh", "-c", "while :; do :; done"}));
+    ASSERT_TRUE(Xdotool({"keydown", "space"}));
+    // The hold is a length of time by nature: some fifty repeats.
+    bool quiet = true;
+    for (const auto end = Clock::now() + 1500ms; quiet && Clock::now() < end;)
+        quiet = log.Read().size() == mark;
+    const bool open = Viewable(about);
+    ASSERT_TRUE(Xdotool({"keyup", "space"}));
+    EXPECT_TRUE(quiet) << "during the hold:" << log.Describe(mark);
+    EXPECT_TRUE(open) << "About closed before the release";
+    EXPECT_TRUE(WaitFor(log, [&] { return log.Hidden(about, mark); })) << "About stays after the release";
+    busy.process.kill();
+
+    // The program takes the clicks and keys that follow only after what the
+    // held key did: when About shows again, anything the key opened in the
+    // main window has shown before it.
+    const QString again = OpenAbout(log);
+    ASSERT_FALSE(again.isEmpty()) << log.Describe(mark);
+    int shown = 0;
+    for (std::size_t i = mark; i < log.Read().size(); ++i)
+        shown += log.Read()[i].mapped;
+    EXPECT_EQ(shown, 2) << "since the hold (the menu and About again expected):" << log.Describe(mark);
+}
+
+} // namespace
