@@ -243,9 +243,10 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     // main window has shown before it.
     const QString again = OpenAbout(log);
     ASSERT_FALSE(again.isEmpty()) << log.Describe(mark);
+    const std::vector<WindowLog::Event>& events = log.Read();
     int shown = 0;
-    for (std::size_t i = mark; i < log.Read().size(); ++i)
-        shown += log.Read()[i].mapped;
+    for (std::size_t i = mark; i < events.size(); ++i)
+        shown += events[i].mapped;
     EXPECT_EQ(shown, 2) << "since the hold (the menu and About again expected):" << log.Describe(mark);
 }
 
