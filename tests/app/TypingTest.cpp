@@ -156,15 +156,17 @@ const std::vector<EditCase>& EditCases() {
         {"Left x2 BackSpace Ctrl+Z", "Bas", {left, left, {Qt::Key_Backspace}, undo}, "Bas", 1, 1},
         {"Ctrl+A Ctrl+X Ctrl+Z", "Bas", {all, cut, undo}, "Bas", 0, 3, "Bas"},
         {"Ctrl+V Ctrl+Z", "Bas", {paste, undo}, "Bas", 3, 3},
+        {"Alt+BackSpace", "Bas", {{Qt::Key_Backspace, alt}}, "", 0, 0},
+        {"Alt+BackSpace x2", "Bas", {{Qt::Key_Backspace, alt}, {Qt::Key_Backspace, alt}}, "Bas", 3, 3},
         // A paste keeps the whole characters the limit leaves room for; a
         // character outside the basic plane, two units of text, is never
         // cut in half.
         {"Ctrl+V of two emoji with room for three bytes", "ab", {paste}, "ab😀", 4, 4, "😀😀", "", "😀😀", 5},
         {"Ctrl+V of a long text", "Bas", {paste}, "Bas高高", 5, 5, LongPaste(), "", LongPaste(), 7},
         // Alt makes a key a system key: it moves and deletes nothing.
-        {"Alt+Left Alt+Home Alt+BackSpace Alt+y",
+        {"Alt+Left Alt+Home Alt+y",
          "Bas",
-         {{Qt::Key_Left, alt}, {Qt::Key_Home, alt}, {Qt::Key_Backspace, alt}, {Qt::Key_Y, alt}},
+         {{Qt::Key_Left, alt}, {Qt::Key_Home, alt}, {Qt::Key_Y, alt}},
          "Bas",
          3,
          3},
