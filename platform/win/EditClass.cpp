@@ -113,13 +113,12 @@ public:
                 Changed(w, true, true);
             return TRUE;
         case WM_SYSCHAR:
+            // Alt with a key belongs to the window's menus, never to the
+            // text; Alt+BackSpace alone is the desktop's other undo.
             if (wParam == VK_BACK) {
                 Proc(w, WM_UNDO, 0, 0);
                 return 0;
             }
-            // Alt with a key belongs to the window's menus, never to the text.
-            return WindowClass::Proc(w, message, wParam, lParam);
-        case WM_SYSKEYDOWN:
             return WindowClass::Proc(w, message, wParam, lParam);
         // The right button keeps the caret and the selection where they are:
         // what the menu offers acts on them.
@@ -352,6 +351,8 @@ private:
         QPoint screen(GET_X_LPARAM(at), GET_Y_LPARAM(at));
         if (at == LPARAM(-1))
             screen = x->ScreenOrigin() + CaretBox(*x).bottomLeft();
+        // The desktop's own texts, not the program's resources: read from
+        // the embedded tree itself, so that no resource provider hides them.
         QFile file(s_chinese && *s_chinese ? ":/res/menus/edit_menu_zh.txt" : ":/res/menus/edit_menu_en.txt");
         if (!file.open(QIODevice::ReadOnly))
             return;
