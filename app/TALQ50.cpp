@@ -10,6 +10,7 @@
 #include "model/TALQ50Doc.h"
 #include "platform/res/Resources.h"
 #include "platform/sys/Shell.h"
+#include "platform/win/Edit.h"
 #include "platform/win/TopLevel.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ BOOL CTALQ50App::InitInstance() {
     InitDefaultDeviceData();
     CreateSharedFonts();
     g_bChinese = GetSystemDefaultLCID() == kLcidChineseSimplified;
+    platform::win::SetEditMenuLanguage(&g_bChinese);
     CreateDialogBrush();
     g_menuSpkType.DestroyMenu();
     g_menuSpkType.LoadMenu(g_bChinese ? kSpeakerMenuZh : kSpeakerMenuEn);

@@ -30,6 +30,19 @@ inline constexpr UINT WM_CLEAR = 0x0303;
 inline constexpr UINT WM_UNDO = 0x0304;
 inline constexpr UINT EM_UNDO = 0x00C7;
 
+// The desktop's menu of an edit: a right click (or Shift+F10) on an edit
+// whose window lets the right button through opens Undo; Cut, Copy, Paste,
+// Delete; Select All, each enabled as it would change something.  The menu
+// comes as WM_CONTEXTMENU (lParam: the screen point, -1 for the keyboard's).
+// Alt+BackSpace is undo too.
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+
+namespace platform::win {
+// The menu speaks the program's language: `chinese` points to its flag,
+// read each time a menu opens (nullptr: English).
+void SetEditMenuLanguage(const int* chinese);
+} // namespace platform::win
+
 class CEdit : public CWnd {
 public:
     using CWnd::Create;

@@ -8,8 +8,10 @@
 #include "platform/win/Edit.h"
 #include "platform/win/EditLine.h"
 #include "platform/win/KeyState.h"
+#include "platform/win/Menu.h"
 #include "platform/win/UpDown.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QString>
@@ -20,6 +22,8 @@
 namespace platform::win {
 
 namespace {
+
+const int* s_chinese = nullptr;
 
 // Edits: text, caret and selection of their own, drawn by the layer.
 
@@ -108,10 +112,27 @@ public:
             if (s.line.Undo())
                 Changed(w, true, true);
             return TRUE;
-        case WM_SYSKEYDOWN:
         case WM_SYSCHAR:
-            // Alt with a key belongs to the window's menus, never to the text.
+            // Alt with a key belongs to the window's menus, never to the
+            // text; Alt+BackSpace alone is the desktop's other undo.
+            if (wParam == VK_BACK) {
+                Proc(w, WM_UNDO, 0, 0);
+                return 0;
+            }
             return WindowClass::Proc(w, message, wParam, lParam);
+        // The right button keeps the caret and the selection where they are:
+        // what the menu offers acts on them.
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+            return 0;
+        case WM_RBUTTONUP: {
+            const QPoint screen = w.ScreenOrigin() + QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            ::SendMessage(w.hwnd, WM_CONTEXTMENU, WPARAM(w.hwnd), MAKELPARAM(screen.x(), screen.y()));
+            return 0;
+        }
+        case WM_CONTEXTMENU:
+            ContextMenu(w, lParam);
+            return 0;
         case WM_LBUTTONDOWN: {
             const HWND hwnd = w.hwnd;
             if (::GetFocus() != hwnd)
@@ -288,6 +309,10 @@ private:
         case VK_END:
             line.MoveCaret(int(line.Text().size()), shift);
             break;
+        case VK_F1 + 9: // Shift+F10 opens the menu, as a right click would
+            if (shift && !ctrl)
+                ::SendMessage(w.hwnd, WM_CONTEXTMENU, WPARAM(w.hwnd), LPARAM(-1));
+            return;
         case VK_INSERT:
             if (ctrl && !shift)
                 Proc(w, WM_COPY, 0, 0);
@@ -310,6 +335,55 @@ private:
             return;
         }
         Refresh(w, true);
+    }
+
+    // The desktop's menu of the edit, at a screen point (LPARAM -1: under
+    // the caret, for the keyboard), each item enabled as what it does would
+    // change something.  The edit takes the focus first, as its keys act
+    // where it has it; a window gone while the menu ran takes no command.
+    static void ContextMenu(Window& w, LPARAM at) {
+        const HWND hwnd = w.hwnd;
+        if (::GetFocus() != hwnd)
+            ::SetFocus(hwnd);
+        Window* x = Window::From(hwnd);
+        if (!x)
+            return;
+        QPoint screen(GET_X_LPARAM(at), GET_Y_LPARAM(at));
+        if (at == LPARAM(-1))
+            screen = x->ScreenOrigin() + CaretBox(*x).bottomLeft();
+        // The desktop's own texts, not the program's resources: read from
+        // the embedded tree itself, so that no resource provider hides them.
+        QFile file(s_chinese && *s_chinese ? ":/res/menus/edit_menu_zh.txt" : ":/res/menus/edit_menu_en.txt");
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        auto parsed = ParseMenuTemplate(file.readAll().toStdString());
+        if (!parsed || (*parsed)->items.empty() || !(*parsed)->items[0].popup)
+            return;
+        CMenu menu;
+        menu.m_hMenu = (*parsed)->items[0].popup.get();
+        const auto& s = State<EditState>(*x);
+        const bool editable = !(x->style & ES_READONLY);
+        const bool selection = s.line.HasSelection();
+        const int length = int(s.line.Text().size());
+        const std::pair<UINT, bool> enabled[] = {
+            {WM_UNDO, editable && s.line.CanUndo()},
+            {WM_CUT, editable && selection},
+            {WM_COPY, selection},
+            {WM_PASTE, editable && !CurrentClipboard().Text().empty()},
+            {WM_CLEAR, editable && selection},
+            {EM_SETSEL, s.line.SelStart() != 0 || s.line.SelEnd() != length},
+        };
+        for (const auto& [command, on] : enabled)
+            menu.EnableMenuItem(command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+        const UINT chosen = UINT(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                     screen.x(), screen.y(), CWnd::FromHandle(hwnd)));
+        menu.m_hMenu = nullptr;
+        if (!chosen || !Window::From(hwnd))
+            return;
+        if (chosen == EM_SETSEL)
+            ::SendMessage(hwnd, EM_SETSEL, 0, -1);
+        else
+            ::SendMessage(hwnd, chosen, 0, 0);
     }
 
     static QFont BaseFont(const Window& w) { return w.font ? w.font->font : QFont(); }
@@ -502,6 +576,10 @@ private:
 };
 
 } // namespace
+
+void SetEditMenuLanguage(const int* chinese) {
+    s_chinese = chinese;
+}
 
 WindowClass& EditProc() {
     static EditClass edit;

@@ -6,16 +6,23 @@
 
 namespace platform::win {
 
+namespace {
+
+// Each UTF-16 unit on its own, so a text's length is the sum of its units'.
+int EncodedLength(QChar c) {
+    if (c.unicode() < 0x80)
+        return 1;
+    if (const auto gbk = platform::GbkLength(QString(c).toStdString()))
+        return int(*gbk);
+    return 2;
+}
+
+} // namespace
+
 int EncodedLength(const QString& text) {
     int length = 0;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            ++length;
-        else if (const auto gbk = platform::GbkLength(QString(c).toStdString()))
-            length += int(*gbk);
-        else
-            length += 2;
-    }
+    for (const QChar c : text)
+        length += EncodedLength(c);
     return length;
 }
 
@@ -99,10 +106,19 @@ bool EditLine::Type(QChar c) {
 }
 
 bool EditLine::Insert(const QString& text) {
-    QString inserted = text;
     const int room = m_limit - (EncodedLength(m_text) - EncodedLength(Selected()));
-    while (!inserted.isEmpty() && EncodedLength(inserted) > room)
-        inserted.chop(1);
+    // The longest start that fits, measured as it grows: a long paste into
+    // a short box costs no more than the part kept.
+    qsizetype kept = 0;
+    for (int used = 0; kept < text.size(); ++kept) {
+        used += EncodedLength(text[kept]);
+        if (used > room)
+            break;
+    }
+    // A character outside the basic plane goes whole or not at all.
+    if (kept > 0 && kept < text.size() && text[kept - 1].isHighSurrogate() && text[kept].isLowSurrogate())
+        --kept;
+    const QString inserted = text.left(kept);
     if (inserted.isEmpty() && !HasSelection())
         return false;
     Begin(Run::None);

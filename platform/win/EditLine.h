@@ -48,8 +48,8 @@ public:
     // `c` in place of the selection; refused when the text would pass the
     // limit.
     bool Type(QChar c);
-    // `text`, cut to the whole characters the limit leaves room for, in
-    // place of the selection.
+    // `text`, cut to the whole characters the limit leaves room for (a
+    // surrogate pair counts as one), in place of the selection.
     bool Insert(const QString& text);
     // The selection, else the character before (BackSpace) or after
     // (Delete) the caret.
@@ -57,6 +57,7 @@ public:
     bool Delete();
     bool DeleteSelection();
     bool Undo();
+    bool CanUndo() const { return m_undo.has_value(); }
 
 private:
     enum class Run { None, Typing, BackSpacing, Deleting };

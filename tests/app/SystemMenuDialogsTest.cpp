@@ -2,9 +2,11 @@
 // its dialog modally over the disabled main window, and what the update
 // dialog lent the link is withdrawn when it has closed.
 
+#include "app/VersionDlg.h"
 #include "link/LinkGlobals.h"
 #include "link/LinkProgress.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -27,15 +29,15 @@ TEST_F(SystemMenuDialogs, UpdateAndAboutRunModallyAndLeaveNothingBehind) {
         CString caption;
         bool lent = false;
         bool mainEnabled = true;
-        // Runs inside the dialog's modal loop, then closes it by its close box.
-        QTimer::singleShot(0, [&] {
-            CWnd* focus = CWnd::GetFocus();
-            CWnd* top = focus ? focus->GetTopLevelParent() : nullptr;
-            ASSERT_NE(top, nullptr);
-            caption = top->GetWindowText();
+        // Runs inside the dialog's modal loop, then closes it by its close
+        // box, or ends it if that left it open.
+        apptest::WhenOpen<CDialog>([&](CDialog& dialog) {
+            caption = dialog.GetWindowText();
             lent = g_pUpdateStatusLabel.load() != nullptr && g_pFirmwareProgress.load() != nullptr;
             mainEnabled = app->m_pMainWnd->IsWindowEnabled();
-            top->SendMessage(WM_CLOSE);
+            dialog.SendMessage(WM_CLOSE);
+            if (CDialog::ActiveModal() == &dialog)
+                dialog.EndDialog(IDCANCEL);
         });
         View()->SendMessage(WM_COMMAND, c.item, 0);
         EXPECT_EQ(caption, c.caption);
@@ -60,22 +62,28 @@ TEST_F(SystemMenuDialogs, TheDesktopsMinimiseOnTheAboutBoxIsUndone) {
     };
     QWidget* main = widgetOf(app->m_pMainWnd);
     ASSERT_NE(main, nullptr);
+    CString caption;
     bool minimised = false;
     bool restored = false;
-    QTimer::singleShot(0, [&] {
-        CWnd* about = CWnd::GetFocus() ? CWnd::GetFocus()->GetTopLevelParent() : nullptr;
-        QWidget* box = widgetOf(about);
-        ASSERT_NE(box, nullptr);
-        // The desktop iconifies the dialog with the window it belongs to.
-        box->showMinimized();
-        main->showMinimized();
-        minimised = box->isMinimized() && main->isMinimized();
-        restored = PumpUntil([&] { return !box->isMinimized() && !main->isMinimized(); });
-        about->SendMessage(WM_CLOSE);
+    // Whatever the step finds, it ends the dialog's modal loop.
+    apptest::WhenOpen<CVersionDlg>([&](CVersionDlg& about) {
+        caption = about.GetWindowText();
+        if (QWidget* box = widgetOf(&about); box && box->isWindow()) {
+            // The desktop iconifies the dialog with the window it belongs to.
+            box->showMinimized();
+            main->showMinimized();
+            minimised = box->isMinimized() && main->isMinimized();
+            restored = PumpUntil([&] { return !box->isMinimized() && !main->isMinimized(); });
+        }
+        about.SendMessage(WM_CLOSE);
+        if (CDialog::ActiveModal() == &about)
+            about.EndDialog(IDCANCEL);
     });
     View()->SendMessage(WM_COMMAND, 731, 0);
+    EXPECT_EQ(caption, "About") << "the window minimised is the about box";
     EXPECT_TRUE(minimised);
     EXPECT_TRUE(restored);
+    EXPECT_FALSE(main->isMinimized());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/sys/UserMessages.h"
 #include "platform/win/Input.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 
 #include <QTimer>
 
@@ -105,12 +106,17 @@ struct Sight {
 };
 
 // `real`: the text in its control; `free`: the same text in the same control
-// grown around its centre, where nothing limits it.
-void ExpectReadsWhole(const std::string& what, const Sight& real, const Sight& free) {
+// grown around its centre, where nothing limits it.  `within`, when given,
+// is a mark the text must lie inside of instead of keeping a gap from it
+// (a button's focus rectangle: its outline, `within`'s edge pixels).
+void ExpectReadsWhole(const std::string& what, const Sight& real, const Sight& free, QRect within = {}) {
     const QRect ink = real.Ink(), whole = free.Ink();
     ASSERT_FALSE(whole.isEmpty()) << what << " shows no text";
     EXPECT_TRUE(real.box.contains(ink)) << what << " leaves its box";
-    EXPECT_FALSE(real.TouchesMarks()) << what << " runs into what its control draws";
+    if (within.isNull())
+        EXPECT_FALSE(real.TouchesMarks()) << what << " runs into what its control draws";
+    else
+        EXPECT_TRUE(within.adjusted(1, 1, -1, -1).contains(ink)) << what << " crosses the focus rectangle";
     EXPECT_EQ(ink.height(), whole.height()) << what << " is cut at its top or bottom";
     if (whole.width() <= real.box.width()) {
         EXPECT_EQ(ink.width(), whole.width()) << what << " is cut at a side";
@@ -374,28 +380,41 @@ TEST_F(TextFit, TheCrossoverFamilyListsEntriesReadWhole) {
     }
 }
 
-// The factory confirmation as the system menu opens it.
+// The factory confirmation as the system menu opens it: first as a person
+// sees it on opening, the default button focused and so drawing its dotted
+// focus rectangle, four pixels inside its face, close to its caption; then
+// with the focus on the dialog itself, where no button draws one.
 TEST_F(TextFit, TheFactoryConfirmationsTitleReadsWhole) {
     for (int chinese : {0, 1}) {
         if (g_bChinese != chinese)
             SwitchLanguage();
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            CWnd* focus = CWnd::GetFocus();
-            CWnd* top = focus ? focus->GetTopLevelParent() : nullptr;
-            ASSERT_NE(dynamic_cast<CINIT*>(top), nullptr);
-            // The captions are measured against what their buttons always
-            // draw: the dotted focus rectangle, four pixels inside whichever
-            // button has the focus, comes as close to a caption as the
-            // button's height leaves it, on the desktop too.
-            top->SetFocus();
-            for (UINT id : {2855u, 2856u, UINT(IDOK), UINT(IDCANCEL)}) {
-                CWnd& label = *top->GetDlgItem(int(id));
-                ExpectReadsWhole((chinese ? "(zh) " : "(en) ") + label.GetWindowText(), Look(*top, label),
-                                 LookGrown(*top, label));
+        // The step ends the dialog whatever it found.
+        apptest::WhenOpen<CINIT>([&](CINIT& dialog) {
+            for (const bool buttonFocused : {true, false}) {
+                const std::string state =
+                    buttonFocused ? " (the default button focused)" : " (no button focused)";
+                if (!buttonFocused)
+                    dialog.SetFocus();
+                const CWnd* focus = CWnd::GetFocus();
+                EXPECT_EQ(focus && focus->GetParent() == &dialog && focus->GetDlgCtrlID() == IDOK,
+                          buttonFocused)
+                    << state;
+                for (UINT id : {2855u, 2856u, UINT(IDOK), UINT(IDCANCEL)}) {
+                    CWnd& label = *dialog.GetDlgItem(int(id));
+                    const Sight real = Look(dialog, label);
+                    // A tall caption of the focused button may meet its
+                    // focus rectangle (the Chinese glyphs fill the room the
+                    // button's height leaves inside it), never cross it.
+                    const QRect focusRect = focus && label.GetSafeHwnd() == focus->GetSafeHwnd()
+                                                ? real.box.adjusted(4, 4, -4, -4)
+                                                : QRect();
+                    ExpectReadsWhole((chinese ? "(zh) " : "(en) ") + label.GetWindowText() + state, real,
+                                     LookGrown(dialog, label), focusRect);
+                }
             }
             seen = true;
-            top->PostMessage(WM_COMMAND, IDCANCEL, 0);
+            dialog.EndDialog(IDCANCEL);
         });
         View()->SendMessage(WM_COMMAND, 32779, 0);
         EXPECT_TRUE(seen);

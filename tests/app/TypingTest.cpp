@@ -21,6 +21,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,8 +71,9 @@ protected:
 };
 
 // What a row of keys does to a text typed into the empty edit (the caret
-// at its end, the clipboard holding "clip"): the text, the selection and
-// the clipboard after it.  A key of text kText types the row's `typed`.
+// at its end, the clipboard holding `held`, the edit's own limit unless the
+// row has one): the text, the selection and the clipboard after it.  A key
+// of text kText types the row's `typed`.
 constexpr auto kText = Qt::Key_unknown;
 struct EditCase {
     const char* keys;
@@ -82,7 +84,20 @@ struct EditCase {
     int selEnd;
     const char* clipboard = "clip";
     const char* typed = "";
+    const char* held = "clip";
+    UINT limit = 0; // bytes
 };
+
+// A text far longer than any limit, of double-byte characters.
+const char* LongPaste() {
+    static const std::string text = [] {
+        std::string t;
+        for (int i = 0; i < 100000; ++i)
+            t += "高";
+        return t;
+    }();
+    return text.c_str();
+}
 
 const std::vector<EditCase>& EditCases() {
     constexpr auto shift = Qt::ShiftModifier;
@@ -141,10 +156,17 @@ const std::vector<EditCase>& EditCases() {
         {"Left x2 BackSpace Ctrl+Z", "Bas", {left, left, {Qt::Key_Backspace}, undo}, "Bas", 1, 1},
         {"Ctrl+A Ctrl+X Ctrl+Z", "Bas", {all, cut, undo}, "Bas", 0, 3, "Bas"},
         {"Ctrl+V Ctrl+Z", "Bas", {paste, undo}, "Bas", 3, 3},
+        {"Alt+BackSpace", "Bas", {{Qt::Key_Backspace, alt}}, "", 0, 0},
+        {"Alt+BackSpace x2", "Bas", {{Qt::Key_Backspace, alt}, {Qt::Key_Backspace, alt}}, "Bas", 3, 3},
+        // A paste keeps the whole characters the limit leaves room for; a
+        // character outside the basic plane, two units of text, is never
+        // cut in half.
+        {"Ctrl+V of two emoji with room for three bytes", "ab", {paste}, "ab😀", 4, 4, "😀😀", "", "😀😀", 5},
+        {"Ctrl+V of a long text", "Bas", {paste}, "Bas高高", 5, 5, LongPaste(), "", LongPaste(), 7},
         // Alt makes a key a system key: it moves and deletes nothing.
-        {"Alt+Left Alt+Home Alt+BackSpace Alt+y",
+        {"Alt+Left Alt+Home Alt+y",
          "Bas",
-         {{Qt::Key_Left, alt}, {Qt::Key_Home, alt}, {Qt::Key_Backspace, alt}, {Qt::Key_Y, alt}},
+         {{Qt::Key_Left, alt}, {Qt::Key_Home, alt}, {Qt::Key_Y, alt}},
          "Bas",
          3,
          3},
@@ -158,11 +180,12 @@ const std::vector<EditCase>& EditCases() {
     return cases;
 }
 
-void RunEditCases(CEdit& edit) {
+void RunEditCases(CEdit& edit, UINT limit) {
     apptest::TestClipboard clipboard;
     for (const EditCase& c : EditCases()) {
         SCOPED_TRACE(c.keys);
-        clipboard.text = "clip";
+        clipboard.text = c.held;
+        edit.SetLimitText(c.limit ? c.limit : limit);
         edit.SetWindowText("");
         ASSERT_EQ(::GetFocus(), edit.GetSafeHwnd());
         TypeText(c.start);
@@ -189,13 +212,13 @@ TEST_F(Typing, EachKeyInABandValueAndThePresetNameEdit) {
         CNumEdit& edit = View()->GetOutputPage().m_editFreq[4];
         apptest::ClickAt(edit, {5, 5});
         ASSERT_EQ(CWnd::GetFocus(), &edit);
-        RunEditCases(edit);
+        RunEditCases(edit, 0);
     }
     bool prompted = false;
     InNamePrompt(2, [&](CSaveDlg& prompt) {
         SCOPED_TRACE("preset name");
         prompted = true;
-        RunEditCases(prompt.m_editName);
+        RunEditCases(prompt.m_editName, CSaveDlg::kNameLimit);
         // A name takes single-byte characters only.
         prompt.m_editName.SetWindowText("");
         TypeText("a高b");
