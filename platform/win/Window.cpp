@@ -32,6 +32,11 @@ struct InputState {
     std::int64_t lastPressTime = 0;
     QPoint lastPressPoint;
     HCURSOR cursor = nullptr;
+    // The keys that went down and have not come up, each by the key the
+    // hardware reports (the same for its press and release whatever the
+    // modifiers), or by its virtual key where the platform gives none; with
+    // the virtual key each went down as.
+    std::unordered_map<quint32, UINT> keysDown;
 };
 
 InputState& Input() {
@@ -155,25 +160,20 @@ void SyncModifierKeys(Qt::KeyboardModifiers mods) {
 void KeyDown(UINT virtualKey, const QString& chars, bool repeat, bool system);
 void KeyUp(UINT virtualKey, bool system);
 
-// The keys that went down and have not come up, each by the key the
-// hardware reports (the same for its press and release whatever the
-// modifiers), or by its virtual key where the platform gives none; with the
-// virtual key each went down as.
+// A key released while another application has the keyboard comes up
+// without the program seeing it.
 std::unordered_map<quint32, UINT>& KeysDown() {
-    static std::unordered_map<quint32, UINT> keys;
-    // A key released while another application has the keyboard comes up
-    // without the program seeing it.
     static const bool hooked = [] {
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
                              [](Qt::ApplicationState state) {
                                  if (state != Qt::ApplicationActive)
-                                     keys.clear();
+                                     Input().keysDown.clear();
                              });
         return true;
     }();
     (void)hooked;
-    return keys;
+    return Input().keysDown;
 }
 
 quint32 KeyOf(const QKeyEvent& e) {
