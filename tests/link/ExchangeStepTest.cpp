@@ -20,8 +20,10 @@ public:
             firstReadAfter = int(written.size()) - 1;
         return m_inner->Write(report, length, timeoutMs);
     }
+    // Reads that wait for a report; one that only takes what is there
+    // already (time-out 0) is no read of a reply.
     int Read(BYTE* report, std::size_t length, int timeoutMs) override {
-        if (reads++ == 0)
+        if (timeoutMs > 0 && reads++ == 0)
             writesBeforeFirstRead = int(written.size());
         return m_inner->Read(report, length, timeoutMs);
     }
@@ -41,7 +43,9 @@ class ChatteringDevice final : public platform::HidDevice {
 public:
     ChatteringDevice(platform::VirtualClock& clock, int everyMs) : m_clock(clock), m_everyMs(everyMs) {}
     int Write(const BYTE*, std::size_t length, int) override { return int(length); }
-    int Read(BYTE* report, std::size_t length, int) override {
+    int Read(BYTE* report, std::size_t length, int timeoutMs) override {
+        if (timeoutMs <= 0)
+            return 0; // the next report is never there yet
         m_clock.Advance(m_everyMs);
         std::memset(report, 0x11, length);
         return int(length);
