@@ -198,4 +198,27 @@ TEST_F(ExchangeStep, AReplyThatCannotBeTakenBringsNoSecondCopy) {
     }
 }
 
+// The acknowledgement of a write comes a second time, on its own, between
+// two exchanges, and the next write never reaches the processor.  The copy
+// was there before that write went out, so it answers nothing: the write
+// waits for its own answer and the link is lost when none comes.
+TEST_F(ExchangeStep, ReportsQueuedBeforeAWriteAnswerNothing) {
+    sim::SimFault again{sim::SimFaultKind::Again, 5};
+    sim::SimFault lost{sim::SimFaultKind::Swallow};
+    lost.skip = 1;
+    processor.InjectFault(again);
+    processor.InjectFault(lost);
+    Queue().AddCommand(BuildBandFrame(DATA_OUTPUT, 0, 4));
+    Queue().AddCommand(BuildBandFrame(DATA_OUTPUT, 0, 5));
+    view->UsbDataStep();
+    ASSERT_EQ(Queue().GetCommandCount(), 1) << "the first write was acknowledged";
+    clock->Advance(5); // the pause between two exchanges: the copy comes meanwhile
+    const std::uint64_t staleBefore = g_nStaleBytes;
+
+    view->UsbDataStep();
+    EXPECT_EQ(Queue().GetCommandCount(), 1) << "the lost write still waits for its answer";
+    EXPECT_EQ(view->TakeMessages(), std::vector<UINT>{UM_LINK_LOST});
+    EXPECT_EQ(g_nStaleBytes - staleBefore, frame::kHidChunkSize) << "the copy's one report";
+}
+
 } // namespace
