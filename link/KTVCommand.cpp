@@ -49,3 +49,11 @@ void CKTVCommand::ResetReceiver() {
     m_nCarryCount = 0;
     std::memset(m_FrameBuf, 0, kResetZeroBytes);
 }
+
+int CKTVCommand::DropUnparsed() {
+    const int dropped = m_nCarryCount + (m_bSynchronised ? m_nByteCount : 0) + m_nPreambleCount;
+    m_nCarryCount = 0;
+    m_nPreambleCount = 0;
+    ClearReceiver();
+    return dropped;
+}

@@ -40,6 +40,11 @@ public:
     // the bytes kept from the last read, and hunts for 5C 5C 5C EE.
     void ResetReceiver();
     bool IsReceiverHunting() const { return !m_bSynchronised; }
+    // Just before a frame is written: what the receiver holds (bytes kept
+    // from the last read, a frame or preamble begun) arrived before the frame
+    // and answers nothing still awaited.  Drops it and returns how many bytes
+    // that was.  Communication thread only.
+    int DropUnparsed();
 
     // ---- Receiver and reply parser (communication thread only) ----
     //
@@ -57,7 +62,8 @@ public:
     // its destination, or an empty queue) is dropped and nothing is written.
     // Bytes that follow a reply that took the head frame off the queue belong
     // to the exchange that ended and are dropped; bytes that follow a reply
-    // that left the head frame waiting are parsed first by the next call.
+    // that left the head frame waiting are kept until the next frame is
+    // written (DropUnparsed).
 
     // The window that receives the parser's notices (the view).
     void SetNotifyWnd(HWND wnd) { m_pNotifyWnd = wnd; }

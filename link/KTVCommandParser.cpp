@@ -79,8 +79,9 @@ int CKTVCommand::ReceiveBytes(int count) {
     const int result = Parse(stream, total, pos);
     if (result && !m_bHeadTaken) {
         // The head frame still waits for its own answer, which may be among
-        // the bytes behind.  A peer that floods faster than it is read loses
-        // its oldest bytes.
+        // the bytes behind when it is read for again without being written
+        // again; a new write drops them (DropUnparsed).  A peer that floods
+        // faster than it is read loses its oldest bytes.
         const int kept = std::min(total - pos, int(kCarryBufferSize));
         std::memcpy(m_CarryBuf, stream + total - kept, std::size_t(kept));
         m_nCarryCount = kept;
@@ -219,14 +220,17 @@ bool CKTVCommand::IsRead(const CSendData& frame) {
 int CKTVCommand::OnDataReply() {
     m_nReadIndex = kFrameHeadBytes;
     if (g_bHandshakeWait) {
-        if (m_nDataType == DATA_DEVICE_INFO && m_nChannel == INFO_HANDSHAKE && m_nPayloadLen == 1 &&
-            Payload()[0] == 0) {
+        const bool answered = m_nDataType == DATA_DEVICE_INFO && m_nChannel == INFO_HANDSHAKE &&
+                              m_nPayloadLen == 1 && Payload()[0] == 0;
+        if (answered) {
             CompleteHead();
             g_bHandshakeWait = 0;
         }
-        // Anything else is dropped; the handshake request stays queued.
+        // Anything else is dropped and the read goes on, as for any request:
+        // the handshake's answer may come behind it, and bytes left for after
+        // the read would be dropped before the request is written again.
         ClearReceiver();
-        return 1;
+        return answered ? 1 : 0;
     }
     if (m_nPayloadLen == 0) {
         Notify(UM_EMPTY_DATA_REPLY, 0, 0);

@@ -22,6 +22,7 @@ BYTE g_UsbInReport[frame::kHidReportSize] = {};
 BYTE g_NetRecvBuf[kNetRecvBufSize] = {};
 CCommEvents g_hCommEvents;
 std::atomic<std::int64_t> g_liExchangeStart{0};
+std::atomic<std::uint64_t> g_nStaleBytes{0};
 std::atomic<int> g_bUsbLinkUp{0};
 std::atomic<int> g_bDataStepHalted{0};
 std::atomic<int> g_bHandshakeWait{0};

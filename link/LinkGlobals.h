@@ -50,6 +50,11 @@ extern BYTE g_UsbInReport[frame::kHidReportSize];
 inline constexpr int kNetRecvBufSize = 400;
 extern BYTE g_NetRecvBuf[kNetRecvBufSize];
 
+// Bytes dropped as stale since the program started: they had arrived, and
+// were not parsed, when a frame was about to be written, so they answered
+// nothing the link still waited for.
+extern std::atomic<std::uint64_t> g_nStaleBytes;
+
 // Quit, suspend, firmware step, data step.
 extern CCommEvents g_hCommEvents;
 // Clock time (ms) at the start of the current data or firmware step.

@@ -25,6 +25,10 @@ public:
     virtual int Receive(int* length) = 0;
     // The same with at most 16 bytes, for the firmware steps.
     virtual int ReceiveShort(int* length) = 0;
+    // Throws away, without waiting, what has arrived and not been received;
+    // returns the bytes thrown away.  A link that holds nothing back has
+    // nothing to throw away.
+    virtual int DropPending() { return 0; }
     // The socket's receive time-out; on failure the socket is closed and the
     // result is 0.
     virtual int SetRecvTimeout(int ms) = 0;

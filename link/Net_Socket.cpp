@@ -92,6 +92,10 @@ int CNet_Socket::ReceiveShort(int* length) {
     return ReceiveInto(kReceiveShortSize, length);
 }
 
+int CNet_Socket::DropPending() {
+    return m_socket.DiscardPending();
+}
+
 int CNet_Socket::SetRecvTimeout(int ms) {
     if (!m_socket.SetReceiveTimeout(ms))
         return Fail();

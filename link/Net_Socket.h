@@ -56,6 +56,7 @@ public:
     int Receive(int* length) override;
     // The same with at most 16 bytes, for the firmware steps.
     int ReceiveShort(int* length) override;
+    int DropPending() override;
     // On failure the socket is closed and the result is 0.
     int SetRecvTimeout(int ms) override;
 

@@ -264,6 +264,15 @@ private:
     void CloseSocket();
     int OpenSocket();
     void ReopenSocket();
+    // Run just before a frame goes out (for a frame of several reports, before
+    // the one that completes it: the processor answers only a whole frame).
+    // Only one frame is ever in flight, so whatever has arrived by then and
+    // was not parsed answers nothing the link still waits for: a second copy
+    // of an answer, an answer that came after its time ran out.  Taken as the
+    // answer to the frame about to go out, it would leave every later frame
+    // with the answer of the one before.  It is dropped and counted as stale.
+    void DropStaleNetInput();
+    void DropStaleUsbInput(const std::shared_ptr<platform::HidDevice>& device);
     bool IsMatchingHidPath(const CString& path);
     void WaitWhileSuspended();
     // The notices and commands of the synchronisation and the network link.

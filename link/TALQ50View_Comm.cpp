@@ -224,13 +224,17 @@ int CTALQ50View::UsbWriteStep() {
 
     BYTE report[frame::kHidReportSize];
     for (;;) {
+        bool completes = false;
         {
             std::lock_guard lock(g_csSend);
             CSendData* head = m_KTVCommand.GetCurrentCommand();
             if (!head || !head->NextHidChunk())
                 return 1;
             std::memcpy(report, g_UsbOutReport, sizeof report);
+            completes = head->GetChunkPos() >= head->GetLength();
         }
+        if (completes)
+            DropStaleUsbInput(device);
         device->Write(report, sizeof report, kUsbReportWaitMs);
         if (!g_bUsbLinkUp)
             return 0;
@@ -258,6 +262,21 @@ int CTALQ50View::UsbReadStep() {
     }
 }
 
+void CTALQ50View::DropStaleUsbInput(const std::shared_ptr<platform::HidDevice>& device) {
+    // Bounded, so a device that reports without pause cannot hold the step.
+    constexpr int kMaxReports = 1024;
+    BYTE scratch[frame::kHidReportSize];
+    int dropped = m_KTVCommand.DropUnparsed();
+    for (int i = 0; i < kMaxReports; ++i) {
+        const int got = device->Read(scratch, sizeof scratch, 0);
+        if (got <= 1)
+            break;
+        dropped += got - 1; // the report id is no byte of the stream
+    }
+    if (dropped > 0)
+        g_nStaleBytes += std::uint64_t(dropped);
+}
+
 int CTALQ50View::FeedHidReport() {
     return m_KTVCommand.OnHidReport(int(frame::kHidReportSize));
 }
@@ -279,6 +298,12 @@ void CTALQ50View::CloseSocket() {
 int CTALQ50View::OpenSocket() {
     m_KTVCommand.ResetReceiver();
     return m_pNet->Connect();
+}
+
+void CTALQ50View::DropStaleNetInput() {
+    const int dropped = m_pNet->DropPending() + m_KTVCommand.DropUnparsed();
+    if (dropped > 0)
+        g_nStaleBytes += std::uint64_t(dropped);
 }
 
 void CTALQ50View::ReopenSocket() {
@@ -313,6 +338,7 @@ int CTALQ50View::NetWriteStep() {
         head->RewindChunks();
         bytes.assign(head->GetData(), head->GetData() + head->GetLength());
     }
+    DropStaleNetInput();
     if (!m_pNet->Send(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()), 0)) {
         if (!IsQuitting())
             ReopenSocket();

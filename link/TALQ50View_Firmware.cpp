@@ -323,6 +323,7 @@ int CTALQ50View::UsbFirmwareWriteStep() {
     case FirmwareWrite::Frame:
         break;
     }
+    DropStaleUsbInput(device);
     device->Write(report, sizeof report, kFirmwareReportWaitMs);
     return g_bUsbLinkUp ? 1 : 0;
 }
@@ -471,6 +472,8 @@ int CTALQ50View::NetFirmwareWriteStep() {
         BYTE report[frame::kHidReportSize] = {};
         const std::size_t count = std::min(frame::kHidChunkSize, bytes.size() - at);
         std::memcpy(report + 1, bytes.data() + at, count);
+        if (at + count == bytes.size())
+            DropStaleNetInput();
         if (m_pNet->Send(reinterpret_cast<const char*>(report), int(sizeof report), 0)) {
             at += count;
         } else {

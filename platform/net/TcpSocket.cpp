@@ -155,6 +155,22 @@ int TcpSocket::Receive(void* buffer, int capacity, Wakeup* stop) {
     return static_cast<int>(n);
 }
 
+int TcpSocket::DiscardPending() {
+    // Bounded, so a peer that sends without pause cannot hold the caller.
+    constexpr int kLimit = 1 << 20;
+    char scratch[4096];
+    int discarded = 0;
+    while (discarded < kLimit) {
+        const ssize_t n = recv(m_fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        discarded += static_cast<int>(n);
+    }
+    return discarded;
+}
+
 void TcpSocket::Close() {
     const int fd = m_fd.exchange(-1);
     if (fd >= 0)

@@ -38,6 +38,10 @@ public:
     // Receives at most `capacity` bytes: the count, 0 when the peer closed the
     // connection, -1 on failure (EAGAIN: the receive time-out passed).
     int Receive(void* buffer, int capacity, Wakeup* stop = nullptr);
+    // Reads and throws away what has arrived and not been received yet,
+    // without waiting; returns the bytes thrown away.  A closed or failed
+    // connection is left for the next send or receive to report.
+    int DiscardPending();
 
     void Close();
 

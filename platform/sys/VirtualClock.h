@@ -94,6 +94,12 @@ public:
         return m_heldChanged.wait_for(lock, std::chrono::seconds(20), [&] { return m_held.count(ms) > 0; });
     }
 
+    // The shortest sleep or wait held now; 0 when none is.
+    std::int64_t ShortestHeld() {
+        std::lock_guard lock(m_mutex);
+        return m_held.empty() ? 0 : *m_held.begin();
+    }
+
     TimerId StartTimer(std::int64_t periodMs, std::function<void()> fire) override {
         std::lock_guard lock(m_mutex);
         const TimerId id = ++m_lastTimer;

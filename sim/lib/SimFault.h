@@ -4,7 +4,9 @@
 // requests it matches.
 
 #include "platform/sys/WinTypes.h"
+#include "sim/lib/SimFrame.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -35,6 +37,10 @@ enum class SimFaultKind {
     Twice,       // the reply goes out twice, both copies in one piece
     Neighbour,   // in front of the answer to a read, in the same piece, the answer the read
                  // would get for the neighbouring preset (a reply meant for someone else)
+    Again,       // the reply goes out, then once more `value` milliseconds later in a send
+                 // of its own; nothing else goes out in between
+    Swallow,     // the request never reaches the processor: nothing is stored, logged or
+                 // answered (lost on the way, as behind a faulty bridge)
 };
 
 struct SimFault {
@@ -47,6 +53,9 @@ struct SimFault {
     // Which requests it applies to; empty matches every request.
     std::optional<BYTE> type;
     std::optional<BYTE> channel;
+    std::function<bool(const SimFrame&)> matches;
+    // How many matching requests go by untouched before it applies.
+    int skip = 0;
     // How many matching requests it applies to; negative means all of them.
     int count = 1;
 };

@@ -143,15 +143,21 @@ void SimHidBus::Deliver(Unit& unit, const SimReply& reply) {
     std::int64_t due = NowMs() + std::max(reply.delayMs, 0);
     if (!unit.input.empty())
         due = std::max(due, unit.input.back().dueMs);
+    QueueReports(unit, bytes, due);
+    if (reply.againMs >= 0 && !reply.bytes.empty())
+        QueueReports(unit, reply.bytes, due + reply.againMs);
+    unit.input.back().restartAfter = reply.restart;
+    m_changed.notify_all();
+}
+
+void SimHidBus::QueueReports(Unit& unit, const std::vector<BYTE>& bytes, std::int64_t dueMs) {
     for (std::size_t at = 0; at < bytes.size(); at += frame::kHidChunkSize) {
         InputReport r;
-        r.dueMs = due;
+        r.dueMs = dueMs;
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                     std::min(frame::kHidChunkSize, bytes.size() - at), r.bytes.begin() + 1);
         unit.input.push_back(r);
     }
-    unit.input.back().restartAfter = reply.restart;
-    m_changed.notify_all();
 }
 
 void SimHidBus::UnplugLocked(Unit& unit) {

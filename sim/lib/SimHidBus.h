@@ -101,6 +101,8 @@ private:
 
     bool Usable(const Ticket& ticket, const std::atomic<bool>& closed) const;
     void Deliver(Unit& unit, const SimReply& reply);
+    // `bytes` as input reports, each due at `dueMs`.
+    void QueueReports(Unit& unit, const std::vector<BYTE>& bytes, std::int64_t dueMs);
     void UnplugLocked(Unit& unit);
     void PlugLocked(Unit& unit, const std::string& path);
     void RestartLocked(Unit& unit);

@@ -60,12 +60,14 @@ void SimProcessor::Log(const SimFrame& request) {
 
 SimReply SimProcessor::Answer(const SimFrameCollector::Collected& request) {
     std::lock_guard lock(m_mutex);
-    if (request.intact)
-        Log(request.frame);
-
     SimFault fault;
     const bool faulty = TakeFault(request.frame, fault);
     SimReply reply;
+    if (faulty && fault.kind == SimFaultKind::Swallow)
+        return reply;
+    if (request.intact)
+        Log(request.frame);
+
     if (faulty && fault.kind == SimFaultKind::Reset) {
         reply.reset = true;
         return reply;
@@ -143,6 +145,9 @@ SimReply SimProcessor::Answer(const SimFrameCollector::Collected& request) {
     case SimFaultKind::Late:
         reply.late = true;
         break;
+    case SimFaultKind::Again:
+        reply.againMs = std::max(fault.value, 0);
+        break;
     case SimFaultKind::Twice: {
         const std::vector<BYTE> copy = reply.bytes;
         reply.bytes.insert(reply.bytes.end(), copy.begin(), copy.end());
@@ -160,17 +165,26 @@ SimReply SimProcessor::Answer(const SimFrameCollector::Collected& request) {
 }
 
 bool SimProcessor::TakeFault(const SimFrame& request, SimFault& fault) {
+    // Every fault the request matches counts it, whichever applies.
+    auto taken = m_faults.end();
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
         if (it->type && *it->type != request.type)
             continue;
         if (it->channel && *it->channel != request.channel)
             continue;
-        fault = *it;
-        if (it->count > 0 && --it->count == 0)
-            m_faults.erase(it);
-        return true;
+        if (it->matches && !it->matches(request))
+            continue;
+        if (it->skip > 0)
+            --it->skip;
+        else if (taken == m_faults.end())
+            taken = it;
     }
-    return false;
+    if (taken == m_faults.end())
+        return false;
+    fault = *taken;
+    if (taken->count > 0 && --taken->count == 0)
+        m_faults.erase(taken);
+    return true;
 }
 
 // The status as a poll would get it, `count` times over.

@@ -25,6 +25,9 @@ struct SimReply {
     // After this reply the processor restarts: TCP connections are reset and
     // the USB device goes away and comes back.
     bool restart = false;
+    // The bytes go out once more this many milliseconds after the first
+    // time, on their own, before anything else; negative: only once.
+    int againMs = -1;
 };
 
 } // namespace sim

@@ -170,14 +170,27 @@ bool SimTcpServer::Deliver(int fd, const SimReply& reply, std::vector<BYTE>& hel
         return true;
     }
     bytes = TakeLate(std::move(bytes));
-    const std::size_t piece = reply.pieceSize ? reply.pieceSize : bytes.size();
+    // Counted before the first copy leaves: whoever sees that answer sees
+    // the second one still owed.
+    const bool again = reply.againMs >= 0 && !reply.bytes.empty();
+    if (again)
+        ++m_againOwed;
+    const bool sent = SendPieces(fd, bytes, reply.pieceSize) &&
+                      (!again || (WaitMs(reply.againMs) && SendPieces(fd, reply.bytes, reply.pieceSize)));
+    if (again)
+        --m_againOwed;
+    return sent && !reply.restart;
+}
+
+bool SimTcpServer::SendPieces(int fd, const std::vector<BYTE>& bytes, std::size_t pieceSize) {
+    const std::size_t piece = pieceSize ? pieceSize : bytes.size();
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
         if (at > 0 && !WaitMs(kPiecePauseMs))
             return false;
         if (!SendAll(fd, bytes.data() + at, std::min(piece, bytes.size() - at)))
             return false;
     }
-    return !reply.restart;
+    return true;
 }
 
 bool SimTcpServer::SendAll(int fd, const BYTE* data, std::size_t count) {

@@ -34,6 +34,8 @@ public:
     std::uint16_t Port() const { return m_port; }
     // Connections accepted since the start.
     int AcceptedCount() const { return m_accepted.load(); }
+    // Answers that went out once and are still to go out a second time.
+    int AgainOwed() const { return m_againOwed.load(); }
 
 private:
     struct Connection {
@@ -47,6 +49,8 @@ private:
     // False when the connection must end.
     bool Deliver(int fd, const SimReply& reply, std::vector<BYTE>& held);
     bool SendAll(int fd, const BYTE* data, std::size_t count);
+    // In pieces of `pieceSize` bytes (0: whole), with a pause between them.
+    bool SendPieces(int fd, const std::vector<BYTE>& bytes, std::size_t pieceSize);
     bool WaitMs(int ms);
     void ReapFinished();
     // A late reply waits for the next reply the processor sends, whichever
@@ -62,6 +66,7 @@ private:
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stopping = false;
     std::atomic<int> m_accepted = 0;
+    std::atomic<int> m_againOwed = 0;
     std::thread m_acceptThread;
     std::mutex m_mutex;
     std::condition_variable m_stopSignal;

@@ -2,9 +2,11 @@
 // preset menu of the running program, against the simulated processor over
 // TCP, while replies come out of turn: status replies nobody asked for,
 // replies that come after the link gave up waiting for them and asked again,
-// and an answer that comes twice.
+// an answer that comes twice, and a second copy of an answer that comes on
+// its own before a later write is lost.
 
 #include "app/ProgramDlg.h"
+#include "link/LinkGlobals.h"
 #include "link/Net_Socket.h"
 #include "model/DataDefine.h"
 #include "sim/lib/SimTcpServer.h"
@@ -14,6 +16,7 @@
 #include "tests/app/QtInput.h"
 #include "tests/link/DistinctPresets.h"
 #include "tests/link/FakeFileDialog.h"
+#include "tests/link/HeldPauses.h"
 
 #include <QFile>
 #include <QTimer>
@@ -64,6 +67,24 @@ protected:
         fault.type = type;
         fault.channel = channel;
         processor.InjectFault(fault);
+    }
+
+    // Saves every preset of the processor into a file, as the menu does.
+    CString SaveAllPresets() {
+        const CString saved = documents + "/backup.rdda";
+        dialogs.Answer(saved);
+        ChooseFromPresetMenu(kSaveAllPresetsItem);
+        EXPECT_TRUE(PumpUntil([&] { return g_bTransferBusy == 0; }, 60'000));
+        return saved;
+    }
+    // The values of the system data's master switch the processor was sent.
+    std::vector<BYTE> MasterWrites() const {
+        std::vector<BYTE> master;
+        for (const auto& r : processor.Requests()) {
+            if (r.command == frame::kCmdWrite && r.type == DATA_DEVICE_INFO && r.channel == INFO_SYSTEM_DATA)
+                master.push_back(r.payload[6]);
+        }
+        return master;
     }
 
     // How often the processor got the request.
@@ -159,16 +180,8 @@ TEST_F(AllPresetsOverTcpThreaded, TheSavedFileHoldsTheProcessorsPresetsAndLoadin
     ASSERT_TRUE(
         PumpUntil([&] { return g_bTransferBusy == 0 && SameRecords(processor.Memory(), loaded); }, 60'000));
     // The batch ends with the master switched back on.
-    const auto masterWrites = [&] {
-        std::vector<BYTE> master;
-        for (const auto& r : processor.Requests()) {
-            if (r.command == frame::kCmdWrite && r.type == DATA_DEVICE_INFO && r.channel == INFO_SYSTEM_DATA)
-                master.push_back(r.payload[6]);
-        }
-        return master;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return masterWrites().size() >= 2; }));
-    EXPECT_EQ(masterWrites(), (std::vector<BYTE>{0, 1}));
+    ASSERT_TRUE(PumpUntil([&] { return MasterWrites().size() >= 2; }));
+    EXPECT_EQ(MasterWrites(), (std::vector<BYTE>{0, 1}));
     EXPECT_EQ(processor.Memory().settings.systemData[6], 1);
     EXPECT_EQ(Sent(frame::kCmdWrite, DATA_MUSIC_INPUT, 3, 0), 2)
         << "the write whose answer came late went out once more";
@@ -198,6 +211,56 @@ TEST_F(AllPresetsOverTcpThreaded, LoadingAPresetWhoseMuteWriteIsAnsweredTwiceBri
     CModelLock lock(true);
     EXPECT_TRUE(SameRecords(g_DeviceImage, memory.Image(preset)));
     EXPECT_TRUE(SameRecords(memory.Image(0), memory.Image(preset))) << "the processor recalled it";
+}
+
+// The acknowledgement of the 50th record write comes a second time, 5 ms
+// later and on its own, and the 53rd record write is lost on the way.  The
+// second copy answers nothing the link asked: taken for a later write, every
+// write after it would take the answer of the one before, and the lost one
+// would pass.  The load ends with the processor holding the file, or fails
+// and says so; it never ends quietly with a record missing.
+TEST_F(AllPresetsOverTcpThreaded, ADoubledAnswerAndALostWriteNeverEndAsALoadWithARecordMissing) {
+    const CString saved = SaveAllPresets();
+    processor.UpdateMemory([](sim::SimMemory& m) {
+        for (int p = 0; p <= kPresetCount; ++p)
+            std::memset(m.Image(p) + kMusicRecordOffset, 0x3C, sim::kImageSize - kMusicRecordOffset);
+    });
+    const auto recordWrite = [](const sim::SimFrame& f) {
+        return f.command == frame::kCmdWrite && (f.type == DATA_MUSIC_INPUT || f.type == DATA_OUTPUT);
+    };
+    sim::SimFault again{sim::SimFaultKind::Again, 5};
+    again.matches = recordWrite;
+    again.skip = 49;
+    sim::SimFault lost{sim::SimFaultKind::Swallow};
+    lost.matches = recordWrite;
+    lost.skip = 52;
+    processor.InjectFault(again);
+    processor.InjectFault(lost);
+    processor.ClearRequests();
+    const std::uint64_t staleBefore = g_nStaleBytes;
+
+    linktest::HeldPauses pauses(*clock, server, 5);
+    dialogs.Answer(saved);
+    ChooseFromPresetMenu(kLoadAllPresetsItem);
+    ASSERT_EQ(g_bTransferBusy, 1) << "the writes were queued";
+    const sim::SimMemory loaded = ProgramsPresets();
+    // Over once the master is back on, or the link was given up.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            pauses.Turn();
+            return MasterWrites().size() >= 2 || !boxes->Entries().empty();
+        },
+        60'000));
+
+    if (boxes->Entries().empty()) {
+        EXPECT_TRUE(SameRecords(processor.Memory(), loaded))
+            << "every record of the file reached the processor";
+        EXPECT_EQ(View()->GetLink().m_bConnected, 1);
+    } else {
+        EXPECT_EQ(boxes->Entries().front().text, "Connection failure!");
+        EXPECT_EQ(View()->GetLink().m_bConnected, 0);
+    }
+    EXPECT_GT(g_nStaleBytes, staleBefore) << "the second copy was dropped as stale";
 }
 
 } // namespace

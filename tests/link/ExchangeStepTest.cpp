@@ -20,8 +20,10 @@ public:
             firstReadAfter = int(written.size()) - 1;
         return m_inner->Write(report, length, timeoutMs);
     }
+    // Reads that wait for a report; one that only takes what is there
+    // already (time-out 0) is no read of a reply.
     int Read(BYTE* report, std::size_t length, int timeoutMs) override {
-        if (reads++ == 0)
+        if (timeoutMs > 0 && reads++ == 0)
             writesBeforeFirstRead = int(written.size());
         return m_inner->Read(report, length, timeoutMs);
     }
@@ -41,7 +43,9 @@ class ChatteringDevice final : public platform::HidDevice {
 public:
     ChatteringDevice(platform::VirtualClock& clock, int everyMs) : m_clock(clock), m_everyMs(everyMs) {}
     int Write(const BYTE*, std::size_t length, int) override { return int(length); }
-    int Read(BYTE* report, std::size_t length, int) override {
+    int Read(BYTE* report, std::size_t length, int timeoutMs) override {
+        if (timeoutMs <= 0)
+            return 0; // the next report is never there yet
         m_clock.Advance(m_everyMs);
         std::memset(report, 0x11, length);
         return int(length);
@@ -192,6 +196,29 @@ TEST_F(ExchangeStep, AReplyThatCannotBeTakenBringsNoSecondCopy) {
         OpenWithoutThread();
         g_bUsbLinkUp = 1;
     }
+}
+
+// The acknowledgement of a write comes a second time, on its own, between
+// two exchanges, and the next write never reaches the processor.  The copy
+// was there before that write went out, so it answers nothing: the write
+// waits for its own answer and the link is lost when none comes.
+TEST_F(ExchangeStep, ReportsQueuedBeforeAWriteAnswerNothing) {
+    sim::SimFault again{sim::SimFaultKind::Again, 5};
+    sim::SimFault lost{sim::SimFaultKind::Swallow};
+    lost.skip = 1;
+    processor.InjectFault(again);
+    processor.InjectFault(lost);
+    Queue().AddCommand(BuildBandFrame(DATA_OUTPUT, 0, 4));
+    Queue().AddCommand(BuildBandFrame(DATA_OUTPUT, 0, 5));
+    view->UsbDataStep();
+    ASSERT_EQ(Queue().GetCommandCount(), 1) << "the first write was acknowledged";
+    clock->Advance(5); // the pause between two exchanges: the copy comes meanwhile
+    const std::uint64_t staleBefore = g_nStaleBytes;
+
+    view->UsbDataStep();
+    EXPECT_EQ(Queue().GetCommandCount(), 1) << "the lost write still waits for its answer";
+    EXPECT_EQ(view->TakeMessages(), std::vector<UINT>{UM_LINK_LOST});
+    EXPECT_EQ(g_nStaleBytes - staleBefore, frame::kHidChunkSize) << "the copy's one report";
 }
 
 } // namespace

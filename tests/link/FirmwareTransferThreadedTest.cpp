@@ -9,6 +9,7 @@
 #include "platform/net/ProcessRunner.h"
 #include "sim/lib/SimFirmwareImage.h"
 #include "sim/lib/SimTcpServer.h"
+#include "tests/link/HeldPauses.h"
 
 #include <algorithm>
 #include <cstring>
@@ -170,5 +171,62 @@ INSTANTIATE_TEST_SUITE_P(Images, FirmwareTransferThreaded, ::testing::Values(0, 
                                                 : info.param == 1 ? "Mcu"
                                                                   : "DspAndMcu");
                          });
+
+class FirmwareFaultsThreaded : public firmwaretest::FirmwareView {};
+
+// The loader's answer to the 50th MCU data frame comes a second time, 5 ms
+// later and on its own, and the 53rd data frame is lost on the way.  Data
+// frames carry no address: taken for a later frame's answer, the second copy
+// would let every frame after it pass on the answer of the one before and the
+// lost frame pass unseen, leaving the processor an image with a piece missing
+// and everything behind it moved up.  The update ends with the file's image
+// in the processor, or as failed and says so; never as a success without it.
+TEST_F(FirmwareFaultsThreaded, OverTcpADoubledAnswerAndALostDataFrameNeverEndAsSuccess) {
+    AnsweringPing ping;
+    sim::SimTcpServer server(processor);
+    ASSERT_TRUE(server.Start(0));
+    g_strDeviceIp = "127.0.0.1";
+    g_nDevicePort = server.Port();
+    CNet_Socket net;
+    std::atomic<bool> running{true};
+    ASSERT_EQ(net.OnPingTick(&running), 1) << "the processor was seen";
+    view->SetNetLink(&net);
+    const Image image{"MCU", {}, McuImage(3000), "6 7 8x63 9"};
+    Load(FirmwareBytes(image.dsp, image.mcu));
+
+    const auto dataFrame = [](const sim::SimFrame& f) {
+        return f.command == frame::kCmdWrite && f.type == DATA_DEVICE_INFO && f.channel == HEXData;
+    };
+    sim::SimFault again{sim::SimFaultKind::Again, 5};
+    again.matches = dataFrame;
+    again.skip = 49;
+    sim::SimFault lost{sim::SimFaultKind::Swallow};
+    lost.matches = dataFrame;
+    lost.skip = 52;
+    processor.InjectFault(again);
+    processor.InjectFault(lost);
+
+    linktest::HeldPauses pauses(*clock, server, 100);
+    g_nLinkMode = 2;
+    ASSERT_EQ(view->ConnectNetworkForUpdate(), 1);
+    ASSERT_TRUE(Until([&] {
+        pauses.Turn();
+        const bool over = view->Count(UM_FIRMWARE_DONE) + view->Count(UM_LINK_LOST) > 0;
+        return over && g_nLinkMode == 0 && !view->IsCommThreadAlive();
+    }));
+
+    if (view->Count(UM_LINK_LOST) == 0) {
+        ASSERT_TRUE(Until([&] { return processor.Firmware().complete; }));
+        ExpectLoaded(processor.Firmware(), image);
+        EXPECT_EQ(BoxTexts(), std::vector<CString>{"Update successfully"});
+    } else {
+        EXPECT_FALSE(processor.Firmware().complete) << "the end frame never went out";
+        const auto texts = BoxTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "The firmware update failed"), texts.end());
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "Update successfully"), texts.end());
+        EXPECT_EQ(g_bUpgrading, 0);
+    }
+    view.reset();
+}
 
 } // namespace

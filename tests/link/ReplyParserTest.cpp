@@ -261,6 +261,9 @@ TEST_F(ReplyParser, RepliesOfAnEndedExchangeTakeNoLaterRequestsAnswer) {
     const Bytes name3 = Info(INFO_PRESET_NAME, Bytes(16, 'C'), 3);
     const Bytes liveName = Info(INFO_PRESET_NAME, Bytes(16, 'L'), 0);
     const Bytes lateName1 = Info(INFO_PRESET_NAME, Bytes(16, 'A'), 1);
+    const Bytes rejectInput0 = Reply(frame::kReplyReject, 2, DATA_MUSIC_INPUT, 0, 0);
+    // Among the reads: the head frame is written (again) here.
+    const Bytes written;
     struct Case {
         const char* name;
         std::vector<Bytes> asked; // an acknowledgement stands for a write
@@ -278,6 +281,9 @@ TEST_F(ReplyParser, RepliesOfAnEndedExchangeTakeNoLaterRequestsAnswer) {
         {"a name of another preset in a read of its own",
          {name2, name3, liveName},
          {lateName1, name2, name3, liveName}},
+        {"bytes waiting before a write are dropped, bytes after it kept",
+         {input0},
+         {Cat(rejectInput0, lateInput0), written, input0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,8 +302,12 @@ TEST_F(ReplyParser, RepliesOfAnEndedExchangeTakeNoLaterRequestsAnswer) {
                 Stored(expected, answer);
         }
         int last = 0;
-        for (const Bytes& read : c.reads)
-            last = FeedWhole(read);
+        for (const Bytes& read : c.reads) {
+            if (read.empty())
+                m_cmd.DropUnparsed();
+            else
+                last = FeedWhole(read);
+        }
         EXPECT_EQ(last, 1);
         EXPECT_EQ(m_cmd.GetCommandCount(), 0);
         EXPECT_TRUE(Take() == expected) << "each request's own answer, and nothing else, stored";
@@ -475,14 +485,23 @@ TEST_F(ReplyParser, DuringTheHandshakeOnlyItsReplyCounts) {
     g_bHandshakeWait = 1;
     m_cmd.AddCommand(BuildRequestFrame9(INFO_HANDSHAKE, 0));
     m_cmd.AddCommand(BuildRequestFrame9(INFO_VERSION_LABEL, 0));
-    EXPECT_EQ(FeedWhole(Info(INFO_VERSION_LABEL, Bytes{'K', 'W', 'E', 'X'})), 1);
+    EXPECT_EQ(FeedWhole(Info(INFO_VERSION_LABEL, Bytes{'K', 'W', 'E', 'X'})), 0);
     EXPECT_EQ(m_cmd.GetCommandCount(), 2) << "a version reply is dropped while the handshake waits";
     EXPECT_EQ(g_DeviceSettings.VersionLabel[0], 0);
-    EXPECT_EQ(FeedWhole(Info(INFO_HANDSHAKE, {1})), 1);
+    EXPECT_EQ(FeedWhole(Info(INFO_HANDSHAKE, {1})), 0);
     EXPECT_EQ(g_bHandshakeWait, 1) << "only a 0 byte answers the handshake";
     EXPECT_EQ(FeedWhole(Info(INFO_HANDSHAKE, {0})), 1);
     EXPECT_EQ(g_bHandshakeWait, 0);
     EXPECT_EQ(m_cmd.GetCommandCount(), 1);
+
+    // A reply nobody asked for in front of the answer, in one read: the read
+    // goes on to the answer behind it.
+    g_bHandshakeWait = 1;
+    m_cmd.ClearCommands();
+    m_cmd.AddCommand(BuildRequestFrame9(INFO_HANDSHAKE, 0));
+    EXPECT_EQ(FeedWhole(Cat(Info(INFO_STATUS, Bytes(15, 0)), Info(INFO_HANDSHAKE, {0}))), 1);
+    EXPECT_EQ(g_bHandshakeWait, 0);
+    EXPECT_EQ(m_cmd.GetCommandCount(), 0);
 }
 
 TEST_F(ReplyParser, AnEmptyDataReplyHaltsTheDataSteps) {

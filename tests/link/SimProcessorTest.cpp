@@ -359,6 +359,12 @@ TEST(SimProcessor, FaultsChangeTheReply) {
              twice.insert(twice.end(), clean.begin(), clean.end());
              EXPECT_EQ(r.bytes, twice);
          }},
+        {{SimFaultKind::Again, 5},
+         [&](const SimReply& r) {
+             EXPECT_EQ(r.againMs, 5);
+             EXPECT_EQ(r.bytes, clean) << "one copy now, the other later";
+         }},
+        {{SimFaultKind::Swallow}, [](const SimReply& r) { EXPECT_TRUE(r.bytes.empty()); }},
         {{SimFaultKind::Neighbour},
          [&](const SimReply& r) {
              ASSERT_GT(r.bytes.size(), clean.size());
@@ -399,6 +405,33 @@ TEST(SimProcessor, FaultsMatchTheirRequestsAndCount) {
         EXPECT_EQ(Parse(Exchange(processor, Read9(204)).bytes)->command, frame::kReplyReject);
     processor.ClearFaults();
     EXPECT_EQ(Parse(Exchange(processor, Read9(204)).bytes)->command, frame::kReplyData);
+
+    // Writes of the lock block only; the second one's answer goes out twice
+    // and the fourth is lost on the way: not stored, not logged, not answered.
+    const auto lockWrite = [](const SimFrame& f) {
+        return f.command == frame::kCmdWrite && f.channel == INFO_LOCK_BLOCK;
+    };
+    SimFault again{SimFaultKind::Again, 5};
+    again.matches = lockWrite;
+    again.skip = 1;
+    SimFault swallow{SimFaultKind::Swallow};
+    swallow.matches = lockWrite;
+    swallow.skip = 3;
+    processor.InjectFault(again);
+    processor.InjectFault(swallow);
+    processor.ClearRequests();
+    std::vector<int> againMs;
+    std::vector<bool> answered;
+    for (BYTE n = 1; n <= 5; ++n) {
+        Exchange(processor, Read9(INFO_LOCK_BLOCK));
+        const SimReply reply = Exchange(processor, Write9(INFO_LOCK_BLOCK, Pattern(8, n)));
+        againMs.push_back(reply.againMs);
+        answered.push_back(!reply.bytes.empty());
+        EXPECT_EQ(processor.Memory().settings.lockBlock[0], n == 4 ? 3 : n);
+    }
+    EXPECT_EQ(againMs, (std::vector<int>{-1, 5, -1, -1, -1}));
+    EXPECT_EQ(answered, (std::vector<bool>{true, true, true, false, true}));
+    EXPECT_EQ(processor.Requests().size(), 9u) << "five reads, four writes";
 }
 
 // The loader takes a whole update: start, erase, DSP data, MCU header and
