@@ -233,6 +233,10 @@ TEST_F(Typing, EachKeyInABandValueAndThePresetNameEdit) {
 // box's width, and the caret blinking in the name prompt.
 TEST_F(Typing, TheFocusedEditsShowTheirSelectionAndCaretInBothLanguages) {
     ASSERT_TRUE(Start());
+    // The ping thread's pause of a second would run the clock on by itself
+    // and take the caret's ticks on that thread: held, only the test moves
+    // the time and the caret blinks where it looks.
+    clock->HoldSleepsFrom(1000);
     auto count = [](const QImage& look, int colour) {
         const COLORREF c = GetSysColor(colour);
         int n = 0;
