@@ -1,6 +1,7 @@
 #include "platform/win/WinApp.h"
 
 #include "platform/sys/MessageQueue.h"
+#include "platform/win/WindowSystem.h"
 
 #include <QApplication>
 
@@ -35,7 +36,15 @@ int CWinApp::Run(int argc, char** argv) {
         return 1;
     }
     m_lpCmdLine = platform::win::JoinCommandLine(argc - 1, argv + 1);
+    // Chosen for this process only: what it starts (the help viewer) picks
+    // its own platform as usual.
+    const char* defaultPlatform = platform::win::PlatformToChoose(
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (defaultPlatform)
+        qputenv("QT_QPA_PLATFORM", defaultPlatform);
     QApplication app(argc, argv);
+    if (defaultPlatform)
+        qunsetenv("QT_QPA_PLATFORM");
     // Numbers are written and read the same way whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     platform::AttachQueueToEventLoop();
