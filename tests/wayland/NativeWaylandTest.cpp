@@ -117,14 +117,16 @@ TEST_F(NativeWayland, MenusArePopupsOfTheMainWindowAtTheirButtonByMouseAndBySpac
     }
 }
 
-TEST_F(NativeWayland, ADropDownListIsAPopupOfTheMainWindowBelowItsButtonAndClosesWhenTheCompositorEndsIt) {
+TEST_F(NativeWayland, ADropDownListIsAPopupOfTheMainWindowBelowItsButtonClosedByAPickOrByTheCompositor) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Shown());
     CComBoxBtn& source = View()->GetSourceList();
     CRect rc;
     source.GetWindowRect(&rc);
     for (const bool endedByCompositor : {false, true}) {
-        SCOPED_TRACE(endedByCompositor ? "ended by the compositor" : "closed by a second press");
+        SCOPED_TRACE(endedByCompositor ? "ended by the compositor" : "closed by a pick");
+        // Past the double-click time, so that each press is a press of its own.
+        clock->Advance(1000);
         apptest::ClickAt(source, QPoint(rc.Width() / 2, rc.Height() / 2));
         QWidget* drop = WidgetOf(*source.GetDropWnd());
         ASSERT_TRUE(PumpUntil([&] { return drop->isVisible() && drop->windowHandle(); }));
@@ -134,13 +136,18 @@ TEST_F(NativeWayland, ADropDownListIsAPopupOfTheMainWindowBelowItsButtonAndClose
         source.GetDropWnd()->GetWindowRect(&popup);
         EXPECT_EQ(popup.top, rc.bottom - 1);
         EXPECT_EQ(PlaceIn(*drop, *Main()), InMain(QPoint(popup.left, popup.top)));
-        // Past the double-click time, so that each press is a press of its own.
         clock->Advance(1000);
-        if (endedByCompositor)
+        if (endedByCompositor) {
             drop->windowHandle()->close(); // as Qt answers the compositor's popup_done
-        else
-            apptest::ClickAt(source, QPoint(rc.Width() / 2, rc.Height() / 2));
+        } else {
+            CDropListBox& list = *source.GetDropWnd()->GetList();
+            const int row = (source.GetCurSel() + 1) % list.GetCount();
+            const QPoint at(10, row * list.GetItemHeight(0) + list.GetItemHeight(0) / 2);
+            apptest::ClickAt(list, at);
+            EXPECT_TRUE(PumpUntil([&] { return source.GetCurSel() == row; }));
+        }
         EXPECT_TRUE(PumpUntil([&] { return !drop->isVisible(); }));
+        EXPECT_FALSE(source.GetDropWnd()->IsWindowVisible());
     }
 }
 
