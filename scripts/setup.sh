@@ -11,7 +11,7 @@ packages=(
     fonts-liberation2 fonts-noto-cjk
     clang libclang-rt-14-dev
     iputils-ping
-    qt6-wayland weston xvfb
+    qt6-wayland weston xvfb xdotool
     "$@"
 )
 

@@ -117,6 +117,45 @@ TEST_F(NativeWayland, MenusArePopupsOfTheMainWindowAtTheirButtonByMouseAndBySpac
     }
 }
 
+// With the compositor's own input: a popup that takes the input is granted
+// only while the event that opened it is the latest one, so a menu opened
+// from the keyboard opens at the key's press and keeps the input after the
+// release; a click outside it then ends it.
+TEST_F(NativeWayland, AMenuOpenedBySpaceKeepsTheInputAfterTheReleaseAndAClickOutsideEndsIt) {
+    KT_NEED_SEAT();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    ASSERT_TRUE(
+        PumpUntil([this] { return Main()->windowHandle()->isExposed() && Main()->isActiveWindow(); }));
+    CWnd* button = View()->GetDlgItem(8801);
+    ASSERT_NE(button, nullptr);
+    button->SetFocus();
+    bool shown = false;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        // The compositor answered the popup: a refused grab would have
+        // ended it before.
+        shown = menu->isVisible();
+        EXPECT_TRUE(waylandtest::SeatInput({"keyup", "space"}));
+        // On the compositor's panel, outside every window of the program.
+        EXPECT_TRUE(waylandtest::SeatInput({"mousemove", "640", "12", "click", "1"}));
+    });
+    timer->start(1);
+    ASSERT_TRUE(waylandtest::SeatInput({"keydown", "space"}));
+    EXPECT_TRUE(PumpUntil([&] { return shown && !QApplication::activePopupWidget(); }));
+    EXPECT_TRUE(shown);
+    if (!shown) {
+        waylandtest::SeatInput({"keyup", "space"});
+        if (auto* menu = QApplication::activePopupWidget())
+            menu->close();
+    }
+}
+
 TEST_F(NativeWayland, ADropDownListIsAPopupOfTheMainWindowBelowItsButtonClosedByAPickOrByTheCompositor) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Shown());

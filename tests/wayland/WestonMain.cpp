@@ -1,13 +1,15 @@
-// The program's windows on a real Wayland compositor: weston's headless
-// backend, started here for the tests and ended after them, with the test
-// process as a native Wayland client of it.  Without weston (not installed,
-// or it does not come up) the tests say so and skip.
+// The program's windows on a real Wayland compositor, started here for the
+// tests and ended after them, with the test process as a native Wayland
+// client of it.  Weston runs inside an X server of its own (Xvfb), whose
+// keyboard and mouse it takes as its seat, so that xdotool gives the
+// compositor real input; without Xvfb it runs headless, without a seat.
+// Without weston (not installed, or it does not come up) the tests say so
+// and skip.
 
 #include "platform/sys/MessageQueue.h"
 #include "tests/wayland/Weston.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -24,10 +26,74 @@ namespace {
 
 Weston s_weston;
 
+void Stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(30000))
+        process.kill();
+    process.waitForFinished();
+}
+
+// An X server on a display number it picks itself; empty when none starts.
+QString StartXvfb(QProcess& server) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+        QStandardPaths::findExecutable("xdotool").isEmpty())
+        return {};
+    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+    if (!server.waitForStarted())
+        return {};
+    QByteArray out;
+    while (!out.contains('\n') && server.waitForReadyRead(60000))
+        out += server.readAllStandardOutput();
+    return out.trimmed().isEmpty() ? QString() : ":" + QString::fromLatin1(out.trimmed());
+}
+
+bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& xDisplay) {
+    // Wayland wants its runtime folder private to the user.
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    if (!xDisplay.isEmpty())
+        env.insert("DISPLAY", xDisplay);
+    server.setProcessEnvironment(env);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(runtime.filePath("weston.log"));
+    const QString socket = "kt-wayland-test";
+    const QString backend = xDisplay.isEmpty() ? "headless-backend.so" : "x11-backend.so";
+    server.start("weston", {"--backend=" + backend, "--socket=" + socket, "--width=1280", "--height=800",
+                            "--idle-time=0", "--use-pixman"});
+    server.waitForStarted();
+    // Up once its socket is there; bounded far above any start.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.state() == QProcess::Running && std::chrono::steady_clock::now() < end &&
+           !QFile::exists(runtime.filePath(socket)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (server.state() != QProcess::Running || !QFile::exists(runtime.filePath(socket)))
+        return false;
+    s_weston.runtimeDir = runtime.path();
+    s_weston.socket = socket;
+    s_weston.xDisplay = xDisplay;
+    return true;
+}
+
 } // namespace
 
 const Weston& Compositor() {
     return s_weston;
+}
+
+bool SeatInput(const QStringList& xdotoolArguments) {
+    if (s_weston.xDisplay.isEmpty())
+        return false;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", s_weston.xDisplay);
+    p.setProcessEnvironment(env);
+    p.start("xdotool", xdotoolArguments);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
 }
 
 } // namespace waylandtest
@@ -36,41 +102,25 @@ int main(int argc, char** argv) {
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
-    auto& weston = waylandtest::s_weston;
+    const auto& weston = waylandtest::Compositor();
     QTemporaryDir runtime;
-    QProcess server;
+    QProcess x, server;
     if (!listing && runtime.isValid() && !QStandardPaths::findExecutable("weston").isEmpty()) {
-        // Wayland wants its runtime folder private to the user.
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        server.setProcessEnvironment(env);
-        server.setStandardOutputFile(QProcess::nullDevice());
-        server.setStandardErrorFile(runtime.filePath("weston.log"));
-        const QString socket = "kt-wayland-test";
-        server.start("weston", {"--backend=headless-backend.so", "--socket=" + socket, "--width=1280",
-                                "--height=800", "--idle-time=0"});
-        server.waitForStarted();
-        // Up once its socket is there; bounded far above any start.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (server.state() != QProcess::NotRunning && std::chrono::steady_clock::now() < end &&
-               !QFile::exists(runtime.filePath(socket)))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (server.state() == QProcess::Running && QFile::exists(runtime.filePath(socket))) {
-            weston.runtimeDir = runtime.path();
-            weston.socket = socket;
+        const QString xDisplay = waylandtest::StartXvfb(x);
+        if (!waylandtest::StartWeston(server, runtime, xDisplay) && !xDisplay.isEmpty()) {
+            // Nested it did not come up: headless, without a seat.
+            waylandtest::Stop(server);
+            waylandtest::StartWeston(server, runtime, {});
         }
     }
     if (weston.Up()) {
         qputenv("XDG_RUNTIME_DIR", weston.runtimeDir.toLocal8Bit());
         qputenv("WAYLAND_DISPLAY", weston.socket.toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "wayland");
-        qunsetenv("DISPLAY");
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    qunsetenv("DISPLAY");
     int code = 0;
     {
         QApplication app(argc, argv);
@@ -78,11 +128,7 @@ int main(int argc, char** argv) {
         ::testing::InitGoogleTest(&argc, argv);
         code = RUN_ALL_TESTS();
     }
-    if (server.state() != QProcess::NotRunning) {
-        server.terminate();
-        if (!server.waitForFinished(30000))
-            server.kill();
-        server.waitForFinished();
-    }
+    waylandtest::Stop(server);
+    waylandtest::Stop(x);
     return code;
 }
