@@ -186,6 +186,12 @@ protected:
         p.drawImage(0, 0, w->backing);
     }
     void mousePressEvent(QMouseEvent* e) override {
+        // A popup that has the input gets the presses outside it too: one
+        // there ends it, as the compositor ends it at a press elsewhere.
+        if (isWindow() && windowType() == Qt::Popup && !rect().contains(e->position().toPoint())) {
+            close();
+            return;
+        }
         Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
@@ -222,8 +228,10 @@ protected:
         if (!m_window)
             return;
         // A drop-down's frame has no close box: the desktop closing it (the
-        // compositor ending a popup) closes the drop-down.
+        // compositor ending a popup, Qt at a click outside) closes the
+        // drop-down.
         if (m_window->IsOwnedPopup()) {
+            e->accept();
             const HWND hwnd = m_window->hwnd;
             QMetaObject::invokeMethod(
                 this, [hwnd] { EndPopupUnasked(hwnd); }, Qt::QueuedConnection);
@@ -450,7 +458,7 @@ void LeavePopupFocus(HWND pressed) {
 // clicks elsewhere still reach the program's other windows.
 void MakeOwnedPopup(Window& w) {
     Window* owner = TopLevelOf(w.parent);
-    Qt::WindowFlags flags = PopupWindowType() | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = DropDownWindowType() | Qt::FramelessWindowHint;
     if (w.exStyle & WS_EX_TOPMOST)
         flags |= Qt::WindowStaysOnTopHint;
     w.widget->setParent(owner ? owner->widget : nullptr, flags);
@@ -477,7 +485,7 @@ void MakeOwnedWindow(Window& w) {
     if (!owner || !owner->widget)
         return;
     if (!(w.style & WS_SYSMENU) && OwnedWindowsArePopups()) {
-        w.widget->setParent(owner->widget, PopupWindowType() | Qt::FramelessWindowHint);
+        w.widget->setParent(owner->widget, NoticeWindowType() | Qt::FramelessWindowHint);
         w.widget->setAttribute(Qt::WA_ShowWithoutActivating);
         return;
     }

@@ -27,7 +27,11 @@ bool ClickAtKeyPress() {
     return NativeWayland();
 }
 
-Qt::WindowType PopupWindowType() {
+Qt::WindowType DropDownWindowType() {
+    return NativeWayland() ? Qt::Popup : Qt::Tool;
+}
+
+Qt::WindowType NoticeWindowType() {
     return NativeWayland() ? Qt::ToolTip : Qt::Tool;
 }
 

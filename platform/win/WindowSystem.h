@@ -29,12 +29,18 @@ bool NativeWayland();
 // opens may still take the input; elsewhere at the release.
 bool ClickAtKeyPress();
 
-// The kind of Qt window that shows an owned popup (a drop-down's frame, a
-// progress notice): one that takes no grab, so a click elsewhere still
-// reaches the program's other windows and the program closes the popup
-// itself.  On Wayland a popup surface of the window it belongs to, placed
-// relative to it; elsewhere a tool window above its owner.
-Qt::WindowType PopupWindowType();
+// The kind of Qt window that shows a drop-down's frame.  Elsewhere a tool
+// window above its owner that takes no grab: a click elsewhere still reaches
+// the program's other windows, which close it.  On Wayland a popup of the
+// window it belongs to, placed relative to it, that takes the input while
+// open: the compositor ends it at a click outside the program's windows, Qt
+// at a click on them.
+Qt::WindowType DropDownWindowType();
+
+// The kind of Qt window that shows a notice its owner cannot be used
+// without (the transfer progress): on Wayland a popup of the owner that
+// takes no input, placed relative to it.
+Qt::WindowType NoticeWindowType();
 
 // True where a window the user cannot close (no system menu) that belongs
 // to another shows as a popup of it, not as a window of its own the

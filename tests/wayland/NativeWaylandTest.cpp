@@ -156,6 +156,40 @@ TEST_F(NativeWayland, AMenuOpenedBySpaceKeepsTheInputAfterTheReleaseAndAClickOut
     }
 }
 
+// A drop-down list opened by a real click keeps the input the compositor
+// granted it, and a click outside the program's windows ends it.
+TEST_F(NativeWayland, ADropDownListOpenedByAClickIsEndedByAClickOutside) {
+    KT_NEED_SEAT();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    ASSERT_TRUE(PumpUntil([this] { return Main()->windowHandle()->isExposed(); }));
+    // Where the compositor put the main window, from a point of its screen
+    // as the window sees it.
+    const QPoint probe(641, 401);
+    POINT seen{};
+    ASSERT_TRUE(
+        waylandtest::SeatInput({"mousemove", QString::number(probe.x()), QString::number(probe.y())}));
+    ASSERT_TRUE(PumpUntil([&] {
+        ::GetCursorPos(&seen);
+        return seen.x != 0 || seen.y != 0;
+    }));
+    const QPoint offset = probe - QPoint(seen.x, seen.y);
+    CComBoxBtn& source = View()->GetSourceList();
+    CRect rc;
+    source.GetWindowRect(&rc);
+    const QPoint button = QPoint(rc.left + rc.Width() / 2, rc.top + rc.Height() / 2) + offset;
+    ASSERT_TRUE(waylandtest::SeatInput(
+        {"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}));
+    QWidget* drop = WidgetOf(*source.GetDropWnd());
+    // Shown once the compositor answered it: a refused grab would have ended
+    // it before.
+    ASSERT_TRUE(PumpUntil([&] { return drop->windowHandle() && drop->windowHandle()->isExposed(); }));
+    EXPECT_TRUE(drop->isVisible());
+    // On the compositor's panel, outside every window of the program.
+    ASSERT_TRUE(waylandtest::SeatInput({"mousemove", "640", "12", "click", "1"}));
+    EXPECT_TRUE(PumpUntil([&] { return !drop->isVisible() && !source.GetDropWnd()->IsWindowVisible(); }));
+}
+
 TEST_F(NativeWayland, ADropDownListIsAPopupOfTheMainWindowBelowItsButtonClosedByAPickOrByTheCompositor) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Shown());
