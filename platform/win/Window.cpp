@@ -410,11 +410,12 @@ void EndPopupUnasked(HWND hwnd) {
 // A Wayland compositor learns of a state the moment the window asks for it
 // (its title bar's boxes, drawn by the window itself, ask at once) and gives
 // the window the size that state has, which a window of fixed size cannot
-// take: the connection would end.  So a window whose style offers no such
-// box (none offers a maximise box) takes any size until it is back to
-// normal (it asks for that as soon as the compositor has it maximised).  A compositor keeps a
-// minimised window out of sight and tells nothing of it: the window is
-// shown again.
+// take: the connection would end.  No window of the program offers a
+// maximise box, so a window asked to maximise takes any size until the
+// compositor has it back to normal, which it asks for as soon as the
+// compositor has it maximised.  A compositor keeps a minimised window out of
+// sight and tells nothing of it: a window whose style offers no minimise box
+// is shown again.
 void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree) {
     QWindow* handle = widget->windowHandle();
     if (!handle || !NativeWayland())
