@@ -83,6 +83,9 @@ protected:
     }
 };
 
+// With the compositor's own input, each test on a compositor of its own.
+class NativeWaylandSeat : public NativeWayland {};
+
 TEST_F(NativeWayland, MenusArePopupsOfTheMainWindowAtTheirButtonByMouseAndBySpace) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Shown());
@@ -121,7 +124,7 @@ TEST_F(NativeWayland, MenusArePopupsOfTheMainWindowAtTheirButtonByMouseAndBySpac
 // only while the event that opened it is the latest one, so a menu opened
 // from the keyboard opens at the key's press and keeps the input after the
 // release; a click outside it then ends it.
-TEST_F(NativeWayland, AMenuOpenedBySpaceKeepsTheInputAfterTheReleaseAndAClickOutsideEndsIt) {
+TEST_F(NativeWaylandSeat, AMenuOpenedBySpaceKeepsTheInputAfterTheReleaseAndAClickOutsideEndsIt) {
     KT_NEED_SEAT();
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Shown());
@@ -158,7 +161,7 @@ TEST_F(NativeWayland, AMenuOpenedBySpaceKeepsTheInputAfterTheReleaseAndAClickOut
 
 // A drop-down list opened by a real click keeps the input the compositor
 // granted it, and a click outside the program's windows ends it.
-TEST_F(NativeWayland, ADropDownListOpenedByAClickIsEndedByAClickOutside) {
+TEST_F(NativeWaylandSeat, ADropDownListOpenedByAClickIsEndedByAClickOutside) {
     KT_NEED_SEAT();
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Shown());
@@ -166,12 +169,14 @@ TEST_F(NativeWayland, ADropDownListOpenedByAClickIsEndedByAClickOutside) {
     // Where the compositor put the main window, from a point of its screen
     // as the window sees it.
     const QPoint probe(641, 401);
-    POINT seen{};
+    POINT before{};
+    ::GetCursorPos(&before);
+    POINT seen = before;
     ASSERT_TRUE(
         waylandtest::SeatInput({"mousemove", QString::number(probe.x()), QString::number(probe.y())}));
     ASSERT_TRUE(PumpUntil([&] {
         ::GetCursorPos(&seen);
-        return seen.x != 0 || seen.y != 0;
+        return seen.x != before.x || seen.y != before.y;
     }));
     const QPoint offset = probe - QPoint(seen.x, seen.y);
     CComBoxBtn& source = View()->GetSourceList();

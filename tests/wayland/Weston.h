@@ -33,5 +33,5 @@ bool SeatInput(const QStringList& xdotoolArguments);
 #define KT_NEED_SEAT()                                                                                       \
     do {                                                                                                     \
         if (::waylandtest::Compositor().xDisplay.isEmpty())                                                  \
-            GTEST_SKIP() << "weston runs without a seat (packages xvfb, xdotool)";                           \
+            GTEST_SKIP() << "no seat: run the seat suite by itself, with xvfb and xdotool installed";        \
     } while (false)

@@ -1,8 +1,10 @@
 // The program's windows on a real Wayland compositor, started here for the
 // tests and ended after them, with the test process as a native Wayland
-// client of it.  Weston runs inside an X server of its own (Xvfb), whose
-// keyboard and mouse it takes as its seat, so that xdotool gives the
-// compositor real input; without Xvfb it runs headless, without a seat.
+// client of it.  Weston runs headless, without a seat: a popup opened by
+// input made inside the process (Qt's test events) takes no grab the
+// compositor would refuse.  The tests of the seat suite, run on their own,
+// get weston inside an X server of its own (Xvfb), whose keyboard and mouse
+// it takes as its seat, so that xdotool gives the compositor real input.
 // Without weston (not installed, or it does not come up) the tests say so
 // and skip.
 
@@ -17,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace waylandtest {
@@ -99,14 +100,14 @@ bool SeatInput(const QStringList& xdotoolArguments) {
 } // namespace waylandtest
 
 int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+    ::testing::InitGoogleTest(&argc, argv);
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+    const bool seat = ::testing::GTEST_FLAG(filter).rfind("NativeWaylandSeat.", 0) == 0;
     const auto& weston = waylandtest::Compositor();
     QTemporaryDir runtime;
     QProcess x, server;
     if (!listing && runtime.isValid() && !QStandardPaths::findExecutable("weston").isEmpty()) {
-        const QString xDisplay = waylandtest::StartXvfb(x);
+        const QString xDisplay = seat ? waylandtest::StartXvfb(x) : QString();
         if (!waylandtest::StartWeston(server, runtime, xDisplay) && !xDisplay.isEmpty()) {
             // Nested it did not come up: headless, without a seat.
             waylandtest::Stop(server);
@@ -125,7 +126,6 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         platform::AttachQueueToEventLoop();
-        ::testing::InitGoogleTest(&argc, argv);
         code = RUN_ALL_TESTS();
     }
     waylandtest::Stop(server);
