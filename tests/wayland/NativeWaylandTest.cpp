@@ -84,7 +84,39 @@ protected:
 };
 
 // With the compositor's own input, each test on a compositor of its own.
-class NativeWaylandSeat : public NativeWayland {};
+class NativeWaylandSeat : public NativeWayland {
+protected:
+    // Where the compositor put the main window: the compositor's screen
+    // point minus the program's for one place of the window.  The pointer
+    // is moved by a step until the window sees the step, which it does once
+    // the compositor has mapped the window under the pointer.
+    QPoint ScreenOffset() {
+        const QPoint step(10, 10);
+        auto cursor = [] {
+            POINT p{};
+            ::GetCursorPos(&p);
+            return QPoint(p.x, p.y);
+        };
+        auto moveTo = [](QPoint p) {
+            return waylandtest::SeatInput({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        };
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QPoint at(600 + attempt % 2 * 40, 400);
+            const QPoint prior = cursor();
+            if (!moveTo(at))
+                break;
+            if (!PumpUntil([&] { return cursor() != prior; }, 200))
+                continue; // not under the pointer yet
+            const QPoint before = cursor();
+            if (!moveTo(at + step))
+                break;
+            if (PumpUntil([&] { return cursor() == before + step; }, 2000))
+                return at + step - cursor();
+        }
+        ADD_FAILURE() << "the window never saw the pointer";
+        return {};
+    }
+};
 
 TEST_F(NativeWayland, MenusArePopupsOfTheMainWindowAtTheirButtonByMouseAndBySpace) {
     ASSERT_TRUE(Start());
@@ -166,19 +198,7 @@ TEST_F(NativeWaylandSeat, ADropDownListOpenedByAClickIsEndedByAClickOutside) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Shown());
     ASSERT_TRUE(PumpUntil([this] { return Main()->windowHandle()->isExposed(); }));
-    // Where the compositor put the main window, from a point of its screen
-    // as the window sees it.
-    const QPoint probe(641, 401);
-    POINT before{};
-    ::GetCursorPos(&before);
-    POINT seen = before;
-    ASSERT_TRUE(
-        waylandtest::SeatInput({"mousemove", QString::number(probe.x()), QString::number(probe.y())}));
-    ASSERT_TRUE(PumpUntil([&] {
-        ::GetCursorPos(&seen);
-        return seen.x != before.x || seen.y != before.y;
-    }));
-    const QPoint offset = probe - QPoint(seen.x, seen.y);
+    const QPoint offset = ScreenOffset();
     CComBoxBtn& source = View()->GetSourceList();
     CRect rc;
     source.GetWindowRect(&rc);

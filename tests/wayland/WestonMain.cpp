@@ -19,13 +19,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
+
+#include <sys/prctl.h>
 
 namespace waylandtest {
 
 namespace {
 
 Weston s_weston;
+
+// A server that outlives the tests (a test that crashed) ends with them.
+void EndWithTests(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 void Stop(QProcess& process) {
     if (process.state() == QProcess::NotRunning)
@@ -41,6 +49,7 @@ QString StartXvfb(QProcess& server) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
         QStandardPaths::findExecutable("xdotool").isEmpty())
         return {};
+    EndWithTests(server);
     server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
     if (!server.waitForStarted())
         return {};
@@ -64,6 +73,7 @@ bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& 
     server.setStandardErrorFile(runtime.filePath("weston.log"));
     const QString socket = "kt-wayland-test";
     const QString backend = xDisplay.isEmpty() ? "headless-backend.so" : "x11-backend.so";
+    EndWithTests(server);
     server.start("weston", {"--backend=" + backend, "--socket=" + socket, "--width=1280", "--height=800",
                             "--idle-time=0", "--use-pixman"});
     server.waitForStarted();
