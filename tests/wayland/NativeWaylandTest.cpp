@@ -100,17 +100,17 @@ protected:
         auto moveTo = [](QPoint p) {
             return waylandtest::SeatInput({"mousemove", QString::number(p.x()), QString::number(p.y())});
         };
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 12; ++attempt) {
             const QPoint at(600 + attempt % 2 * 40, 400);
             const QPoint prior = cursor();
             if (!moveTo(at))
                 break;
-            if (!PumpUntil([&] { return cursor() != prior; }, 200))
+            if (!PumpUntil([&] { return cursor() != prior; }, 5000))
                 continue; // not under the pointer yet
             const QPoint before = cursor();
             if (!moveTo(at + step))
                 break;
-            if (PumpUntil([&] { return cursor() == before + step; }, 2000))
+            if (PumpUntil([&] { return cursor() == before + step; }, 5000))
                 return at + step - cursor();
         }
         ADD_FAILURE() << "the window never saw the pointer";
