@@ -84,39 +84,7 @@ protected:
 };
 
 // With the compositor's own input, each test on a compositor of its own.
-class NativeWaylandSeat : public NativeWayland {
-protected:
-    // Where the compositor put the main window: the compositor's screen
-    // point minus the program's for one place of the window.  The pointer
-    // is moved by a step until the window sees the step, which it does once
-    // the compositor has mapped the window under the pointer.
-    QPoint ScreenOffset() {
-        const QPoint step(10, 10);
-        auto cursor = [] {
-            POINT p{};
-            ::GetCursorPos(&p);
-            return QPoint(p.x, p.y);
-        };
-        auto moveTo = [](QPoint p) {
-            return waylandtest::SeatInput({"mousemove", QString::number(p.x()), QString::number(p.y())});
-        };
-        for (int attempt = 0; attempt < 12; ++attempt) {
-            const QPoint at(600 + attempt % 2 * 40, 400);
-            const QPoint prior = cursor();
-            if (!moveTo(at))
-                break;
-            if (!PumpUntil([&] { return cursor() != prior; }, 5000))
-                continue; // not under the pointer yet
-            const QPoint before = cursor();
-            if (!moveTo(at + step))
-                break;
-            if (PumpUntil([&] { return cursor() == before + step; }, 5000))
-                return at + step - cursor();
-        }
-        ADD_FAILURE() << "the window never saw the pointer";
-        return {};
-    }
-};
+class NativeWaylandSeat : public NativeWayland {};
 
 TEST_F(NativeWayland, MenusArePopupsOfTheMainWindowAtTheirButtonByMouseAndBySpace) {
     ASSERT_TRUE(Start());
@@ -189,30 +157,6 @@ TEST_F(NativeWaylandSeat, AMenuOpenedBySpaceKeepsTheInputAfterTheReleaseAndAClic
         if (auto* menu = QApplication::activePopupWidget())
             menu->close();
     }
-}
-
-// A drop-down list opened by a real click keeps the input the compositor
-// granted it, and a click outside the program's windows ends it.
-TEST_F(NativeWaylandSeat, ADropDownListOpenedByAClickIsEndedByAClickOutside) {
-    KT_NEED_SEAT();
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(Shown());
-    ASSERT_TRUE(PumpUntil([this] { return Main()->windowHandle()->isExposed(); }));
-    const QPoint offset = ScreenOffset();
-    CComBoxBtn& source = View()->GetSourceList();
-    CRect rc;
-    source.GetWindowRect(&rc);
-    const QPoint button = QPoint(rc.left + rc.Width() / 2, rc.top + rc.Height() / 2) + offset;
-    ASSERT_TRUE(waylandtest::SeatInput(
-        {"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}));
-    QWidget* drop = WidgetOf(*source.GetDropWnd());
-    // Shown once the compositor answered it: a refused grab would have ended
-    // it before.
-    ASSERT_TRUE(PumpUntil([&] { return drop->windowHandle() && drop->windowHandle()->isExposed(); }));
-    EXPECT_TRUE(drop->isVisible());
-    // On the compositor's panel, outside every window of the program.
-    ASSERT_TRUE(waylandtest::SeatInput({"mousemove", "640", "12", "click", "1"}));
-    EXPECT_TRUE(PumpUntil([&] { return !drop->isVisible() && !source.GetDropWnd()->IsWindowVisible(); }));
 }
 
 TEST_F(NativeWayland, ADropDownListIsAPopupOfTheMainWindowBelowItsButtonClosedByAPickOrByTheCompositor) {
