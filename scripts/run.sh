@@ -48,7 +48,8 @@ fi
 # A virtual display (Xvfb) has no window manager of its own, and without one
 # the dialogs have no caption to close them by: a small one is started there.
 xvfb_display=0
-display_number=${DISPLAY#*:}
+display_number=${DISPLAY:-}
+display_number=${display_number#*:}
 display_number=${display_number%%.*}
 if [[ -n "${DISPLAY:-}" && -n "$display_number" ]] &&
     ps -eo args= 2>/dev/null | grep -Eq "^(/[^ ]*/)?Xvfb :$display_number( |$)"; then

@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     iputils-ping
     xvfb xdotool x11-xserver-utils x11-utils libxcb-xkb-dev
+    qt6-wayland weston
     "$@"
 )
 

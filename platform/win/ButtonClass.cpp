@@ -4,6 +4,7 @@
 #include "platform/win/ClassHelpers.h"
 #include "platform/win/ClassProcs.h"
 #include "platform/win/DialogManager.h"
+#include "platform/win/WindowSystem.h"
 
 namespace platform::win {
 
@@ -61,8 +62,17 @@ public:
             }
             return 0;
         case WM_KEYDOWN:
-            if (wParam == VK_SPACE)
-                SetPushed(w, true);
+            if (wParam != VK_SPACE)
+                return 0;
+            // Where a popup the click opens takes the input only while the
+            // event behind it is fresh, the press clicks; its release and
+            // its repeats do nothing more.
+            if (ClickAtKeyPress()) {
+                if (!(lParam & (LPARAM(1) << 30)) && !s.pushed)
+                    Clicked(w);
+                return 0;
+            }
+            SetPushed(w, true);
             return 0;
         case WM_KEYUP:
             if (wParam == VK_SPACE && s.pushed) {

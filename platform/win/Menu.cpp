@@ -2,6 +2,8 @@
 
 #include "platform/res/Resources.h"
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowSystem.h"
 
 #include <QAction>
 #include <QMenu>
@@ -76,10 +78,18 @@ namespace {
 // The program's tracker: a Qt menu, run until it closes.
 class QtMenuTracker final : public PopupMenuTracker {
 public:
-    UINT Track(const MenuData& menu, POINT screen, UINT, HWND) override {
-        QMenu qmenu;
+    UINT Track(const MenuData& menu, POINT screen, UINT, HWND owner) override {
+        // The menu belongs to the owner's top-level window: a popup of it,
+        // placed where the program asked in that window's terms.
+        Window* top = Window::From(owner);
+        while (top && top->IsChild())
+            top = top->parent;
+        QWidget* topWidget = top && top->widget && top->widget->isWindow() ? top->widget : nullptr;
+        QMenu qmenu(NativeWayland() ? topWidget : nullptr);
         Fill(qmenu, menu);
-        QAction* chosen = qmenu.exec(QPoint(screen.x, screen.y));
+        const QPoint at = top ? PopupPosition(topWidget, top->ScreenOrigin(), QPoint(screen.x, screen.y))
+                              : QPoint(screen.x, screen.y);
+        QAction* chosen = qmenu.exec(at);
         return chosen ? chosen->data().toUInt() : 0;
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/sys/MessageQueue.h"
 #include "platform/win/DetectableAutoRepeat.h"
+#include "platform/win/WindowSystem.h"
 
 #include <QApplication>
 
@@ -36,7 +37,15 @@ int CWinApp::Run(int argc, char** argv) {
         return 1;
     }
     m_lpCmdLine = platform::win::JoinCommandLine(argc - 1, argv + 1);
+    // Chosen for this process only: what it starts (the help viewer) picks
+    // its own platform as usual.
+    const char* defaultPlatform = platform::win::PlatformToChoose(
+        std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (defaultPlatform)
+        qputenv("QT_QPA_PLATFORM", defaultPlatform);
     QApplication app(argc, argv);
+    if (defaultPlatform)
+        qunsetenv("QT_QPA_PLATFORM");
     // A held key must reach the windows as presses and one release at its
     // end, however late the program reads the server's events.
     platform::win::AskForDetectableAutoRepeat();

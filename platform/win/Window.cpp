@@ -5,6 +5,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/KeyState.h"
 #include "platform/win/NonClient.h"
+#include "platform/win/WindowSystem.h"
 #include "platform/win/Wnd.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <unordered_map>
@@ -206,6 +208,8 @@ UINT NoteKeyRelease(const QKeyEvent& e) {
 
 bool MayMinimize(const Window& w);
 void RestoreUnasked(HWND hwnd);
+void EndPopupUnasked(HWND hwnd);
+void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree);
 
 // Shows a window's backing image and turns Qt's events into messages.
 class HostWidget final : public QWidget {
@@ -233,6 +237,12 @@ protected:
         p.drawImage(0, 0, w->backing);
     }
     void mousePressEvent(QMouseEvent* e) override {
+        // A popup that has the input gets the presses outside it too: one
+        // there ends it, as the compositor ends it at a press elsewhere.
+        if (isWindow() && windowType() == Qt::Popup && !rect().contains(e->position().toPoint())) {
+            close();
+            return;
+        }
         Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
@@ -268,8 +278,36 @@ protected:
     // command itself.
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (m_window)
-            ::PostMessage(m_window->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (!m_window)
+            return;
+        // A drop-down's frame has no close box: the desktop closing it (the
+        // compositor ending a popup, Qt at a click outside) closes the
+        // drop-down.
+        if (m_window->IsOwnedPopup()) {
+            e->accept();
+            const HWND hwnd = m_window->hwnd;
+            QMetaObject::invokeMethod(
+                this, [hwnd] { EndPopupUnasked(hwnd); }, Qt::QueuedConnection);
+            return;
+        }
+        ::PostMessage(m_window->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    // Back at its own size once the compositor took the state back: from
+    // then on the size is fixed again.
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (m_sizeFree && m_window && windowHandle() && windowHandle()->windowStates() == Qt::WindowNoState &&
+            size() == m_window->rect.size()) {
+            m_sizeFree = false;
+            m_window->SyncWidget();
+        }
+    }
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        if (m_window && isWindow() && !m_watchingStates) {
+            m_watchingStates = true;
+            WatchStates(this, m_window->hwnd, &m_sizeFree);
+        }
     }
     void keyPressEvent(QKeyEvent* e) override {
         SyncModifierKeys(e->modifiers());
@@ -292,12 +330,20 @@ protected:
                 this, [hwnd] { RestoreUnasked(hwnd); }, Qt::QueuedConnection);
             return;
         }
+        if (isMaximized() || isFullScreen()) {
+            // The desktop's maximise box, which no window of the program
+            // offers: the window took the size it was given, and goes back.
+            QMetaObject::invokeMethod(this, &QWidget::showNormal, Qt::QueuedConnection);
+            return;
+        }
         const UINT kind = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
         ::SendMessage(m_window->hwnd, WM_SIZE, kind,
                       MAKELPARAM(m_window->rect.width(), m_window->rect.height()));
     }
 
 private:
+    bool m_watchingStates = false;
+    bool m_sizeFree = false; // taking the size of a state it does not offer
     void Mouse(QMouseEvent* e, UINT message) {
         if (!m_window)
             return;
@@ -410,6 +456,51 @@ void RestoreUnasked(HWND hwnd) {
             w->widget->showNormal();
 }
 
+// A popup the desktop ended: the drop-down closes as when it loses the keys.
+void EndPopupUnasked(HWND hwnd) {
+    if (Window* w = Window::From(hwnd); w && w->Visible())
+        w->SetVisible(false);
+}
+
+// A Wayland compositor learns of a state the moment the window asks for it
+// (its title bar's boxes, drawn by the window itself, ask at once) and gives
+// the window the size that state has, which a window of fixed size cannot
+// take: the connection would end.  No window of the program offers a
+// maximise box, so a window asked to maximise takes any size until the
+// compositor has it back to normal, which it asks for as soon as the
+// compositor has it maximised.  A compositor keeps a minimised window out of
+// sight and tells nothing of it: a window whose style offers no minimise box
+// is shown again.
+void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree) {
+    QWindow* handle = widget->windowHandle();
+    if (!handle || !NativeWayland())
+        return;
+    QObject::connect(handle, &QWindow::windowStateChanged, widget,
+                     [widget, hwnd, sizeFree](Qt::WindowState state) {
+                         Window* w = Window::From(hwnd);
+                         if (!w)
+                             return;
+                         if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
+                             *sizeFree = true;
+                             widget->setMinimumSize(0, 0);
+                             widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                         } else if (state == Qt::WindowMinimized && !MayMinimize(*w)) {
+                             QMetaObject::invokeMethod(
+                                 widget,
+                                 [hwnd] {
+                                     Window* x = Window::From(hwnd);
+                                     if (!x || !x->widget || !x->Visible())
+                                         return;
+                                     x->widget->hide();
+                                     x->widget->windowHandle()->setWindowStates(Qt::WindowNoState);
+                                     x->widget->showNormal();
+                                     x->SyncWidget();
+                                 },
+                                 Qt::QueuedConnection);
+                         }
+                     });
+}
+
 // A press outside an owned popup that holds the focus activates another
 // window: the popup's control loses the focus (to the popup's owner) before
 // the press arrives, as it would at the activation of a top-level window.
@@ -423,7 +514,7 @@ void LeavePopupFocus(HWND pressed) {
 // clicks elsewhere still reach the program's other windows.
 void MakeOwnedPopup(Window& w) {
     Window* owner = TopLevelOf(w.parent);
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = DropDownWindowType() | Qt::FramelessWindowHint;
     if (w.exStyle & WS_EX_TOPMOST)
         flags |= Qt::WindowStaysOnTopHint;
     w.widget->setParent(owner ? owner->widget : nullptr, flags);
@@ -442,11 +533,19 @@ void MakeOwnedPopup(Window& w) {
 }
 
 // A window owned by another top-level window stays above its owner, as the
-// desktop keeps a transient window above the one it belongs to.
+// desktop keeps a transient window above the one it belongs to.  One the
+// user cannot close (no system menu: a progress notice) is part of its
+// owner where the owner's place on the screen is the compositor's.
 void MakeOwnedWindow(Window& w) {
     Window* owner = TopLevelOf(w.parent);
-    if (owner && owner->widget)
-        w.widget->setParent(owner->widget, Qt::Dialog | TopLevelWindowFlags(w.style, w.exStyle));
+    if (!owner || !owner->widget)
+        return;
+    if (!(w.style & WS_SYSMENU) && OwnedWindowsArePopups()) {
+        w.widget->setParent(owner->widget, NoticeWindowType() | Qt::FramelessWindowHint);
+        w.widget->setAttribute(Qt::WA_ShowWithoutActivating);
+        return;
+    }
+    w.widget->setParent(owner->widget, Qt::Dialog | TopLevelWindowFlags(w.style, w.exStyle));
 }
 
 // Qt disables the windows that belong to a disabled window with it, while an
@@ -631,7 +730,16 @@ void Window::SyncWidget() {
     // the size the program gives it.
     if (widget->isWindow())
         widget->setFixedSize(rect.size());
-    widget->setGeometry(rect);
+    QRect placed = rect;
+    if (const Window* owner = widget->isWindow() ? OwnerOf(*this) : nullptr; owner && owner->widget) {
+        placed.moveTopLeft(PopupPosition(owner->widget, owner->ScreenOrigin(), rect.topLeft()));
+        // A compositor places a popup once, when it is shown.
+        if (widget->isVisible() && placed.topLeft() != shownAt && PopupsPlacedOnce() &&
+            (widget->windowType() == Qt::ToolTip || widget->windowType() == Qt::Popup))
+            widget->hide();
+        shownAt = placed.topLeft();
+    }
+    widget->setGeometry(placed);
     // A popup made visible before it was placed keeps that state without a
     // Qt window of no size.
     widget->setVisible(Visible() && !(IsOwnedPopup() && rect.isEmpty()));
@@ -1096,7 +1204,7 @@ HWND SetCapture(HWND hwnd) {
     input.capture = hwnd;
     if (old && old != hwnd && Window::From(old))
         ::SendMessage(old, WM_CAPTURECHANGED, 0, LPARAM(hwnd));
-    if (Window* w = Window::From(hwnd); w && w->widget)
+    if (Window* w = Window::From(hwnd); w && w->widget && platform::win::PointerGrabs())
         w->widget->grabMouse();
     return old;
 }
@@ -1106,7 +1214,7 @@ BOOL ReleaseCapture() {
     const HWND old = input.capture;
     input.capture = nullptr;
     if (Window* w = Window::From(old)) {
-        if (w->widget)
+        if (w->widget && platform::win::PointerGrabs())
             w->widget->releaseMouse();
         ::SendMessage(old, WM_CAPTURECHANGED, 0, 0);
     }

@@ -12,6 +12,7 @@
 #include "platform/win/WinDefs.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRegion>
 
 #include <memory>
@@ -90,6 +91,7 @@ struct Window final : platform::MessageTarget {
     bool destroying = false;
     int paints = 0; // BeginPaint calls so far
     bool minimizedByProgram = false;
+    QPoint shownAt;               // where Qt was last told an owned top-level window goes
     ScrollBarState scrollBars[2]; // SB_HORZ, SB_VERT
 };
 

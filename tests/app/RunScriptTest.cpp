@@ -134,6 +134,30 @@ TEST(RunScript, SigtermAtAnyMomentOfTheStartStopsTheProgramAndTheSimulatorTogeth
     }
 }
 
+// A Wayland session without an X server (no DISPLAY): the script starts the
+// simulator and the program all the same.
+TEST(RunScript, StartsWithAWaylandDisplayAlone) {
+    QTemporaryDir home;
+    QProcessEnvironment env = Environment(home, true);
+    env.remove("DISPLAY");
+    env.insert("WAYLAND_DISPLAY", "kt-test");
+    QProcess script;
+    script.setProcessEnvironment(env);
+    script.start("bash", {KT_RUN_SCRIPT});
+    ASSERT_TRUE(script.waitForStarted());
+    // The program's view writes the settings once it is up; a script that
+    // stopped will not get there.
+    const bool up =
+        WaitUntil([&] { return HasAnyFile(home.path() + "/config") || script.waitForFinished(1); }) &&
+        HasAnyFile(home.path() + "/config");
+    ::kill(pid_t(script.processId()), SIGTERM);
+    ASSERT_TRUE(script.waitForFinished(60000));
+    const QByteArray errors = script.readAllStandardError();
+    EXPECT_TRUE(up) << errors.toStdString();
+    EXPECT_EQ(script.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("unbound variable")) << errors.toStdString();
+}
+
 // A second start with nothing changed goes straight to the window: one
 // package query, and the build folder is configured only when it has none
 // and built only when a source changed since the last build that succeeded.

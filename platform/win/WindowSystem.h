@@ -1,0 +1,66 @@
+#pragma once
+
+// The window system the program shows its windows on, and what it leaves to
+// the program.  On X11 (and offscreen) a window knows where it is on the
+// screen and places its popups and dialogs there itself.  A Wayland
+// compositor tells a window nothing of its place: popups go where the
+// compositor puts them relative to the window they belong to, and a popup
+// that takes the input is granted only while the event that opened it is
+// still fresh.  Every choice that differs between the two is made here.
+
+#include <QPoint>
+#include <Qt>
+
+class QWidget;
+
+namespace platform::win {
+
+// The Qt platform to use when none was chosen: X11 wherever an X display
+// exists (on a Wayland desktop, through its X server), the window model the
+// program is made for; nothing (Qt decides) otherwise.  QT_QPA_PLATFORM set
+// to anything is the user's choice and wins.  A list: when the X display
+// cannot be reached, the Wayland one is tried next.
+const char* PlatformToChoose(const char* chosen, const char* display, const char* waylandDisplay);
+
+// True when the program runs natively on a Wayland compositor.
+bool NativeWayland();
+
+// A button clicked with Space clicks at the key's press, while a popup it
+// opens may still take the input; elsewhere at the release.
+bool ClickAtKeyPress();
+
+// The kind of Qt window that shows a drop-down's frame.  Elsewhere a tool
+// window above its owner that takes no grab: a click elsewhere still reaches
+// the program's other windows, which close it.  On Wayland a popup of the
+// window it belongs to, placed relative to it, that takes the input while
+// open: the compositor ends it at a click outside the program's windows, Qt
+// at a click on them.
+Qt::WindowType DropDownWindowType();
+
+// The kind of Qt window that shows a notice its owner cannot be used
+// without (the transfer progress): on Wayland a popup of the owner that
+// takes no input, placed relative to it.
+Qt::WindowType NoticeWindowType();
+
+// True where a window the user cannot close (no system menu) that belongs
+// to another shows as a popup of it, not as a window of its own the
+// compositor would place and give a title bar.
+bool OwnedWindowsArePopups();
+
+// True where a popup's place is fixed when it is shown: moving it means
+// showing it again.
+bool PopupsPlacedOnce();
+
+// True where a window captures the mouse by a grab of its own; on Wayland
+// the window a button went down on keeps the pointer until it goes up, and
+// only a popup may grab.
+bool PointerGrabs();
+
+// Where Qt must be told a popup goes so that it shows at `screen` (the
+// program's screen coordinates), given the top-level window it belongs to,
+// whose client area the program has at `ownerOrigin`.  On Wayland it is
+// placed relative to that window, whatever the compositor made of the
+// window's own place; elsewhere it is `screen` itself.
+QPoint PopupPosition(const QWidget* owner, QPoint ownerOrigin, QPoint screen);
+
+} // namespace platform::win

@@ -1,0 +1,303 @@
+// The program natively on a Wayland compositor, where a window does not know
+// its place on the screen: menus, drop-down lists and the transfer notice are
+// popups of the window they belong to, placed at their control in that
+// window's terms; dialogs belong to their owner, offer no box that would
+// strand them, and survive the compositor's answer to a maximise request.
+
+#include "app/DisplayDlg.h"
+#include "controls/ComBoxBtn.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/QtInput.h"
+#include "tests/wayland/Weston.h"
+
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <gmock/gmock.h>
+
+namespace {
+
+using apptest::AppFixture;
+using platform::win::Window;
+using ::testing::AnyOf;
+
+QWidget* WidgetOf(HWND hwnd) {
+    Window* w = Window::From(hwnd);
+    return w ? w->widget : nullptr;
+}
+
+QWidget* WidgetOf(const CWnd& wnd) {
+    return WidgetOf(wnd.GetSafeHwnd());
+}
+
+// A popup's place in the terms of the window it belongs to, as Qt hands it
+// to the compositor.
+QPoint PlaceIn(const QWidget& popup, const QWidget& owner) {
+    return owner.mapFromGlobal(popup.pos());
+}
+
+// What a popup menu was while it ran.
+struct SeenMenu {
+    bool seen = false;
+    Qt::WindowType type = Qt::Widget;
+    QWindow* transientParent = nullptr;
+    QPoint place;
+};
+
+// Notes the menu once it runs, in the terms of `owner`, and closes it
+// choosing nothing.
+void NoteMenu(SeenMenu& seen, QWidget* owner) {
+    auto* timer = new QTimer;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen, owner, giveUp] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu && std::chrono::steady_clock::now() < giveUp)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!menu)
+            return;
+        seen.seen = true;
+        seen.type = menu->windowHandle()->type();
+        seen.transientParent = menu->windowHandle()->transientParent();
+        seen.place = PlaceIn(*menu, *owner);
+        menu->close();
+    });
+    timer->start(1);
+}
+
+class NativeWayland : public AppFixture {
+protected:
+    void SetUp() override {
+        KT_NEED_WESTON();
+        AppFixture::SetUp();
+    }
+    QWidget* Main() const { return WidgetOf(MainWindow()); }
+    QWindow* MainSurface() const { return Main() ? Main()->windowHandle() : nullptr; }
+    // Where the program placed a point of the screen, in its main window's terms.
+    QPoint InMain(QPoint screen) const { return screen - Window::From(MainWindow())->ScreenOrigin(); }
+    // Waits until the main window is on the compositor's screen.
+    bool Shown() {
+        return PumpUntil([this] { return Main() && Main()->windowHandle() && Main()->isVisible(); });
+    }
+};
+
+// With the compositor's own input, each test on a compositor of its own.
+class NativeWaylandSeat : public NativeWayland {};
+
+TEST_F(NativeWayland, MenusArePopupsOfTheMainWindowAtTheirButtonByMouseAndBySpace) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    struct Case {
+        UINT button;
+        bool bySpace;
+    };
+    for (const Case c : {Case{8801, false}, Case{8801, true}, Case{8802, false}}) {
+        SCOPED_TRACE(testing::Message() << c.button << (c.bySpace ? " by Space" : " by mouse"));
+        CWnd* button = View()->GetDlgItem(int(c.button));
+        ASSERT_NE(button, nullptr);
+        CRect rc;
+        button->GetWindowRect(&rc);
+        SeenMenu seen;
+        NoteMenu(seen, Main());
+        if (c.bySpace) {
+            // The menu opens at the key's press, while the compositor still
+            // grants a popup its input; the release comes after it closed.
+            button->SetFocus();
+            QWidget* keys = apptest::KeyboardWindow();
+            ASSERT_NE(keys, nullptr);
+            QTest::sendKeyEvent(QTest::Press, keys, Qt::Key_Space, " ", Qt::NoModifier);
+            EXPECT_TRUE(seen.seen) << "no menu at the press";
+            QTest::sendKeyEvent(QTest::Release, keys, Qt::Key_Space, " ", Qt::NoModifier);
+        } else {
+            apptest::ClickAt(*button, QPoint(rc.Width() / 2, rc.Height() / 2));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return seen.seen; }));
+        EXPECT_EQ(seen.type, Qt::Popup);
+        EXPECT_EQ(seen.transientParent, MainSurface());
+        EXPECT_EQ(seen.place, InMain(QPoint(rc.left, rc.bottom + 2)));
+    }
+}
+
+// With the compositor's own input: a popup that takes the input is granted
+// only while the event that opened it is the latest one, so a menu opened
+// from the keyboard opens at the key's press and keeps the input after the
+// release; a click outside it then ends it.
+TEST_F(NativeWaylandSeat, AMenuOpenedBySpaceKeepsTheInputAfterTheReleaseAndAClickOutsideEndsIt) {
+    KT_NEED_SEAT();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    ASSERT_TRUE(
+        PumpUntil([this] { return Main()->windowHandle()->isExposed() && Main()->isActiveWindow(); }));
+    CWnd* button = View()->GetDlgItem(8801);
+    ASSERT_NE(button, nullptr);
+    button->SetFocus();
+    bool shown = false;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        // The compositor answered the popup: a refused grab would have
+        // ended it before.
+        shown = menu->isVisible();
+        EXPECT_TRUE(waylandtest::SeatInput({"keyup", "space"}));
+        // On the compositor's panel, outside every window of the program.
+        EXPECT_TRUE(waylandtest::SeatInput({"mousemove", "640", "12", "click", "1"}));
+    });
+    timer->start(1);
+    ASSERT_TRUE(waylandtest::SeatInput({"keydown", "space"}));
+    EXPECT_TRUE(PumpUntil([&] { return shown && !QApplication::activePopupWidget(); }));
+    EXPECT_TRUE(shown);
+    if (!shown) {
+        waylandtest::SeatInput({"keyup", "space"});
+        if (auto* menu = QApplication::activePopupWidget())
+            menu->close();
+    }
+}
+
+TEST_F(NativeWayland, ADropDownListIsAPopupOfTheMainWindowBelowItsButtonClosedByAPickOrByTheCompositor) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    CComBoxBtn& source = View()->GetSourceList();
+    CRect rc;
+    source.GetWindowRect(&rc);
+    for (const bool endedByCompositor : {false, true}) {
+        SCOPED_TRACE(endedByCompositor ? "ended by the compositor" : "closed by a pick");
+        // Past the double-click time, so that each press is a press of its own.
+        clock->Advance(1000);
+        apptest::ClickAt(source, QPoint(rc.Width() / 2, rc.Height() / 2));
+        QWidget* drop = WidgetOf(*source.GetDropWnd());
+        ASSERT_TRUE(PumpUntil([&] { return drop->isVisible() && drop->windowHandle(); }));
+        EXPECT_THAT(drop->windowHandle()->type(), AnyOf(Qt::Popup, Qt::ToolTip));
+        EXPECT_EQ(drop->windowHandle()->transientParent(), MainSurface());
+        CRect popup;
+        source.GetDropWnd()->GetWindowRect(&popup);
+        EXPECT_EQ(popup.top, rc.bottom - 1);
+        EXPECT_EQ(PlaceIn(*drop, *Main()), InMain(QPoint(popup.left, popup.top)));
+        clock->Advance(1000);
+        if (endedByCompositor) {
+            drop->windowHandle()->close(); // as Qt answers the compositor's popup_done
+        } else {
+            CDropListBox& list = *source.GetDropWnd()->GetList();
+            const int row = (source.GetCurSel() + 1) % list.GetCount();
+            const QPoint at(10, row * list.GetItemHeight(0) + list.GetItemHeight(0) / 2);
+            apptest::ClickAt(list, at);
+            EXPECT_TRUE(PumpUntil([&] { return source.GetCurSel() == row; }));
+        }
+        EXPECT_TRUE(PumpUntil([&] { return !drop->isVisible(); }));
+        EXPECT_FALSE(source.GetDropWnd()->IsWindowVisible());
+    }
+}
+
+TEST_F(NativeWayland, TheTransferNoticeIsAPopupOverTheMainWindowWithoutATitleBar) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    CDisplayDlg::ShowTransferPopup(0);
+    ASSERT_NE(g_pDisplayDlg, nullptr);
+    QWidget* notice = WidgetOf(*g_pDisplayDlg);
+    ASSERT_TRUE(PumpUntil([&] { return notice->isVisible() && notice->windowHandle(); }));
+    EXPECT_THAT(notice->windowHandle()->type(), AnyOf(Qt::Popup, Qt::ToolTip));
+    EXPECT_TRUE(notice->windowHandle()->flags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(notice->windowHandle()->transientParent(), MainSurface());
+    const QRect over = Main()->rect();
+    const QRect placed(PlaceIn(*notice, *Main()), notice->size());
+    EXPECT_TRUE(over.contains(placed)) << placed.x() << "," << placed.y();
+    EXPECT_FALSE(View()->IsWindowEnabled());
+    CDisplayDlg::CloseTransferPopup();
+    EXPECT_TRUE(PumpUntil([&] { return !notice->isVisible(); }));
+    EXPECT_TRUE(View()->IsWindowEnabled());
+}
+
+// What a modal dialog was while it ran, and what became of it after the
+// compositor answered a maximise request (the title bar's box asks at once).
+struct SeenDialog {
+    bool seen = false;
+    CString caption;
+    Qt::WindowType type = Qt::Widget;
+    Qt::WindowFlags flags;
+    bool belongsToMain = false;
+    bool mainDisabled = false;
+    bool backToItsSize = false;
+};
+
+TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    struct Case {
+        UINT id;
+        bool button; // else a menu item
+        const char* caption;
+    };
+    const Case cases[] = {{731, false, "About"},
+                          {727, false, "Device Firmware Update"},
+                          {32779, false, ""},
+                          {2823, true, ""},
+                          {1415, true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SeenDialog seen;
+        auto* timer = new QTimer;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        bool asked = false;
+        QObject::connect(timer, &QTimer::timeout, [&, timer, giveUp] {
+            CDialog* dialog = CDialog::ActiveModal();
+            const bool late = std::chrono::steady_clock::now() > giveUp;
+            if (!dialog) {
+                if (late) {
+                    timer->stop();
+                    timer->deleteLater();
+                }
+                return;
+            }
+            QWidget* widget = WidgetOf(*dialog);
+            QWindow* surface = widget ? widget->windowHandle() : nullptr;
+            if (!surface || !widget->isVisible())
+                return;
+            if (!seen.seen) {
+                seen.seen = true;
+                seen.caption = dialog->GetWindowText();
+                seen.type = surface->type();
+                seen.flags = surface->flags();
+                seen.belongsToMain = surface->transientParent() == MainSurface();
+                seen.mainDisabled = !app->m_pMainWnd->IsWindowEnabled();
+                surface->setWindowStates(Qt::WindowMaximized);
+                asked = true;
+                return;
+            }
+            const QSize size = Window::From(dialog->GetSafeHwnd())->rect.size();
+            const bool normal = surface->windowStates() == Qt::WindowNoState && widget->size() == size &&
+                                widget->minimumSize() == size && widget->maximumSize() == size;
+            if (!normal && !late)
+                return;
+            seen.backToItsSize = normal;
+            timer->stop();
+            timer->deleteLater();
+            dialog->EndDialog(IDCANCEL);
+        });
+        timer->start(1);
+        CWnd* button = c.button ? View()->GetDlgItem(int(c.id)) : nullptr;
+        if (c.button) {
+            ASSERT_NE(button, nullptr);
+            button->SendMessage(BM_CLICK);
+        } else {
+            View()->SendMessage(WM_COMMAND, c.id, 0);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !CDialog::ActiveModal() && seen.seen; }, 40000));
+        EXPECT_TRUE(asked);
+        if (*c.caption) {
+            EXPECT_EQ(seen.caption, c.caption);
+        }
+        EXPECT_EQ(seen.type, Qt::Dialog);
+        EXPECT_FALSE(seen.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(seen.belongsToMain);
+        EXPECT_TRUE(seen.mainDisabled);
+        EXPECT_TRUE(seen.backToItsSize);
+        EXPECT_TRUE(app->m_pMainWnd->IsWindowEnabled());
+    }
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+// The compositor the tests of this folder run on.
+
+#include <QString>
+#include <QStringList>
+
+namespace waylandtest {
+
+struct Weston {
+    QString runtimeDir; // XDG_RUNTIME_DIR of its socket
+    QString socket;     // WAYLAND_DISPLAY
+    QString xDisplay;   // the X server weston takes its seat from; empty when headless
+    bool Up() const { return !socket.isEmpty(); }
+};
+
+const Weston& Compositor();
+
+// Keys and clicks as the X server under weston gets them, so that they reach
+// the compositor as a person's would; false without that server.
+bool SeatInput(const QStringList& xdotoolArguments);
+
+} // namespace waylandtest
+
+// Skips a test when there is no compositor to run it on.
+#define KT_NEED_WESTON()                                                                                     \
+    do {                                                                                                     \
+        if (!::waylandtest::Compositor().Up())                                                               \
+            GTEST_SKIP() << "weston did not start (package weston)";                                         \
+    } while (false)
+
+// Skips a test that needs the compositor's seat.
+#define KT_NEED_SEAT()                                                                                       \
+    do {                                                                                                     \
+        if (::waylandtest::Compositor().xDisplay.isEmpty())                                                  \
+            GTEST_SKIP() << "no seat: run the seat suite by itself, with xvfb and xdotool installed";        \
+    } while (false)

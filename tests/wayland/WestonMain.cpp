@@ -1,0 +1,144 @@
+// The program's windows on a real Wayland compositor, started here for the
+// tests and ended after them, with the test process as a native Wayland
+// client of it.  Weston runs headless, without a seat: a popup opened by
+// input made inside the process (Qt's test events) takes no grab the
+// compositor would refuse.  The tests of the seat suite, run on their own,
+// get weston inside an X server of its own (Xvfb), whose keyboard and mouse
+// it takes as its seat, so that xdotool gives the compositor real input.
+// Without weston (not installed, or it does not come up) the tests say so
+// and skip.
+
+#include "platform/sys/MessageQueue.h"
+#include "tests/wayland/Weston.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/prctl.h>
+
+namespace waylandtest {
+
+namespace {
+
+Weston s_weston;
+
+// A server that outlives the tests (a test that crashed) ends with them.
+void EndWithTests(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+void Stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(30000))
+        process.kill();
+    process.waitForFinished();
+}
+
+// An X server on a display number it picks itself; empty when none starts.
+QString StartXvfb(QProcess& server) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+        QStandardPaths::findExecutable("xdotool").isEmpty())
+        return {};
+    EndWithTests(server);
+    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+    if (!server.waitForStarted())
+        return {};
+    QByteArray out;
+    while (!out.contains('\n') && server.waitForReadyRead(60000))
+        out += server.readAllStandardOutput();
+    return out.trimmed().isEmpty() ? QString() : ":" + QString::fromLatin1(out.trimmed());
+}
+
+bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& xDisplay) {
+    // Wayland wants its runtime folder private to the user.
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    if (!xDisplay.isEmpty())
+        env.insert("DISPLAY", xDisplay);
+    server.setProcessEnvironment(env);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(runtime.filePath("weston.log"));
+    const QString socket = "kt-wayland-test";
+    const QString backend = xDisplay.isEmpty() ? "headless-backend.so" : "x11-backend.so";
+    EndWithTests(server);
+    server.start("weston", {"--backend=" + backend, "--socket=" + socket, "--width=1280", "--height=800",
+                            "--idle-time=0", "--use-pixman"});
+    server.waitForStarted();
+    // Up once its socket is there; bounded far above any start.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.state() == QProcess::Running && std::chrono::steady_clock::now() < end &&
+           !QFile::exists(runtime.filePath(socket)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (server.state() != QProcess::Running || !QFile::exists(runtime.filePath(socket)))
+        return false;
+    s_weston.runtimeDir = runtime.path();
+    s_weston.socket = socket;
+    s_weston.xDisplay = xDisplay;
+    return true;
+}
+
+} // namespace
+
+const Weston& Compositor() {
+    return s_weston;
+}
+
+bool SeatInput(const QStringList& xdotoolArguments) {
+    if (s_weston.xDisplay.isEmpty())
+        return false;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", s_weston.xDisplay);
+    p.setProcessEnvironment(env);
+    p.start("xdotool", xdotoolArguments);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+} // namespace waylandtest
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const bool listing = ::testing::GTEST_FLAG(list_tests);
+    const bool seat = ::testing::GTEST_FLAG(filter).rfind("NativeWaylandSeat.", 0) == 0;
+    const auto& weston = waylandtest::Compositor();
+    QTemporaryDir runtime;
+    QProcess x, server;
+    if (!listing && runtime.isValid() && !QStandardPaths::findExecutable("weston").isEmpty()) {
+        const QString xDisplay = seat ? waylandtest::StartXvfb(x) : QString();
+        if (!waylandtest::StartWeston(server, runtime, xDisplay) && !xDisplay.isEmpty()) {
+            // Nested it did not come up: headless, without a seat.
+            waylandtest::Stop(server);
+            waylandtest::StartWeston(server, runtime, {});
+        }
+    }
+    if (weston.Up()) {
+        qputenv("XDG_RUNTIME_DIR", weston.runtimeDir.toLocal8Bit());
+        qputenv("WAYLAND_DISPLAY", weston.socket.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "wayland");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qunsetenv("DISPLAY");
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        platform::AttachQueueToEventLoop();
+        code = RUN_ALL_TESTS();
+    }
+    waylandtest::Stop(server);
+    waylandtest::Stop(x);
+    return code;
+}
