@@ -104,6 +104,17 @@ private:
     ProcessRunner* m_previous = nullptr;
 };
 
+// The view's network link to `server`, seen by the ping as the program sees
+// a processor.
+template <typename View> void LinkTo(sim::SimTcpServer& server, CNet_Socket& net, View& view) {
+    ASSERT_TRUE(server.Start(0));
+    g_strDeviceIp = "127.0.0.1";
+    g_nDevicePort = server.Port();
+    std::atomic<bool> running{true};
+    ASSERT_EQ(net.OnPingTick(&running), 1) << "the processor was seen";
+    view.SetNetLink(&net);
+}
+
 class FirmwareTransferThreaded : public firmwaretest::FirmwareView,
                                  public ::testing::WithParamInterface<std::size_t> {
 protected:
@@ -139,13 +150,8 @@ TEST_P(FirmwareTransferThreaded, OverUsbTheProcessorComesBackAtANewPathAndTakesT
 TEST_P(FirmwareTransferThreaded, OverTcpTheConnectionIsResetAfterTheStartAndTheWholeFileArrives) {
     AnsweringPing ping;
     sim::SimTcpServer server(processor);
-    ASSERT_TRUE(server.Start(0));
-    g_strDeviceIp = "127.0.0.1";
-    g_nDevicePort = server.Port();
     CNet_Socket net;
-    std::atomic<bool> running{true};
-    ASSERT_EQ(net.OnPingTick(&running), 1) << "the processor was seen";
-    view->SetNetLink(&net);
+    ASSERT_NO_FATAL_FAILURE(LinkTo(server, net, *view));
     Load(FirmwareBytes(m_image.dsp, m_image.mcu));
 
     g_nLinkMode = 2;
@@ -184,13 +190,8 @@ class FirmwareFaultsThreaded : public firmwaretest::FirmwareView {};
 TEST_F(FirmwareFaultsThreaded, OverTcpADoubledAnswerAndALostDataFrameNeverEndAsSuccess) {
     AnsweringPing ping;
     sim::SimTcpServer server(processor);
-    ASSERT_TRUE(server.Start(0));
-    g_strDeviceIp = "127.0.0.1";
-    g_nDevicePort = server.Port();
     CNet_Socket net;
-    std::atomic<bool> running{true};
-    ASSERT_EQ(net.OnPingTick(&running), 1) << "the processor was seen";
-    view->SetNetLink(&net);
+    ASSERT_NO_FATAL_FAILURE(LinkTo(server, net, *view));
     const Image image{"MCU", {}, McuImage(3000), "6 7 8x63 9"};
     Load(FirmwareBytes(image.dsp, image.mcu));
 
