@@ -7,6 +7,8 @@
 #include "platform/win/Dialog.h"
 #include "tests/app/QtInput.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -60,6 +62,28 @@ template <typename T> void WhenOpen(std::function<void(T&)> step) {
         ADD_FAILURE() << "the dialog never opened";
         if (CDialog* open = CDialog::ActiveModal())
             open->EndDialog(IDCANCEL);
+    });
+    timer->start(1);
+}
+
+// Runs `step` once a popup menu runs (it opens in a modal loop of its own,
+// after the step was set up); a menu that has not opened after a long while
+// is left to the test's own checks.  The menu is closed after the step,
+// whatever the step found, so that the test goes on.
+inline void WhenMenuOpen(std::function<void(QMenu&)> step) {
+    auto* timer = new QTimer;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step = std::move(step), giveUp] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu && std::chrono::steady_clock::now() < giveUp)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!menu)
+            return;
+        step(*menu);
+        if (QApplication::activePopupWidget() == menu)
+            menu->close();
     });
     timer->start(1);
 }

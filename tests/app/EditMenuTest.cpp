@@ -7,14 +7,13 @@
 #include "platform/win/Edit.h"
 #include "platform/win/Menu.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 #include "tests/app/QtInput.h"
 #include "tests/app/TestClipboard.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QTimer>
 
-#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -214,30 +213,18 @@ TEST_F(EditMenu, TheRealMenuInBothLanguages) {
         std::vector<QString> texts;
         int menus = 0;
         auto answer = [&](Qt::Key key, bool look) {
-            auto* timer = new QTimer;
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            QObject::connect(timer, &QTimer::timeout, [&, timer, key, look, giveUp] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu && std::chrono::steady_clock::now() < giveUp)
-                    return;
-                timer->stop();
-                timer->deleteLater();
-                if (!menu)
-                    return;
+            apptest::WhenMenuOpen([&, key, look](QMenu& menu) {
                 ++menus;
                 if (look) {
                     texts.clear();
-                    for (QAction* a : menu->actions())
+                    for (QAction* a : menu.actions())
                         texts.push_back(a->isSeparator() ? QString() : a->text());
-                    menu->grab().save(
+                    menu.grab().save(
                         QDir(QCoreApplication::applicationDirPath() + "/..")
                             .absoluteFilePath(c.chinese ? "edit_menu_zh.png" : "edit_menu_en.png"));
                 }
-                QTest::keyClick(menu, key);
-                if (QApplication::activePopupWidget() == menu)
-                    menu->close();
+                QTest::keyClick(&menu, key);
             });
-            timer->start(1);
         };
 
         answer(Qt::Key_Escape, true);

@@ -7,6 +7,7 @@
 #include "app/DisplayDlg.h"
 #include "controls/ComBoxBtn.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 #include "tests/app/QtInput.h"
 #include "tests/wayland/Weston.h"
 
@@ -48,23 +49,12 @@ struct SeenMenu {
 // Notes the menu once it runs, in the terms of `owner`, and closes it
 // choosing nothing.
 void NoteMenu(SeenMenu& seen, QWidget* owner) {
-    auto* timer = new QTimer;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen, owner, giveUp] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu && std::chrono::steady_clock::now() < giveUp)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (!menu)
-            return;
+    apptest::WhenMenuOpen([&seen, owner](QMenu& menu) {
         seen.seen = true;
-        seen.type = menu->windowHandle()->type();
-        seen.transientParent = menu->windowHandle()->transientParent();
-        seen.place = PlaceIn(*menu, *owner);
-        menu->close();
+        seen.type = menu.windowHandle()->type();
+        seen.transientParent = menu.windowHandle()->transientParent();
+        seen.place = PlaceIn(menu, *owner);
     });
-    timer->start(1);
 }
 
 class NativeWayland : public AppFixture {
