@@ -228,14 +228,7 @@ TEST_F(AllPresetsOverTcpThreaded, ADoubledAnswerAndALostWriteNeverEndAsALoadWith
     const auto recordWrite = [](const sim::SimFrame& f) {
         return f.command == frame::kCmdWrite && (f.type == DATA_MUSIC_INPUT || f.type == DATA_OUTPUT);
     };
-    sim::SimFault again{sim::SimFaultKind::Again, 5};
-    again.matches = recordWrite;
-    again.skip = 49;
-    sim::SimFault lost{sim::SimFaultKind::Swallow};
-    lost.matches = recordWrite;
-    lost.skip = 52;
-    processor.InjectFault(again);
-    processor.InjectFault(lost);
+    linktest::DoubleThenLose(processor, recordWrite, 50, 53);
     processor.ClearRequests();
     const std::uint64_t staleBefore = g_nStaleBytes;
 

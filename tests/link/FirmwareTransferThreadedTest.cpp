@@ -198,14 +198,7 @@ TEST_F(FirmwareFaultsThreaded, OverTcpADoubledAnswerAndALostDataFrameNeverEndAsS
     const auto dataFrame = [](const sim::SimFrame& f) {
         return f.command == frame::kCmdWrite && f.type == DATA_DEVICE_INFO && f.channel == HEXData;
     };
-    sim::SimFault again{sim::SimFaultKind::Again, 5};
-    again.matches = dataFrame;
-    again.skip = 49;
-    sim::SimFault lost{sim::SimFaultKind::Swallow};
-    lost.matches = dataFrame;
-    lost.skip = 52;
-    processor.InjectFault(again);
-    processor.InjectFault(lost);
+    linktest::DoubleThenLose(processor, dataFrame, 50, 53);
 
     linktest::HeldPauses pauses(*clock, server, 100);
     g_nLinkMode = 2;

@@ -7,11 +7,29 @@
 // bare virtual clock the link would write the next frame at once.
 
 #include "platform/sys/VirtualClock.h"
+#include "sim/lib/SimFault.h"
+#include "sim/lib/SimProcessor.h"
 #include "sim/lib/SimTcpServer.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace linktest {
+
+// The answer to the `doubled`th request that `matches` comes a second time
+// 5 ms later in a send of its own, and the `lost`th never reaches the
+// processor (both counted from 1).
+inline void DoubleThenLose(sim::SimProcessor& processor, std::function<bool(const sim::SimFrame&)> matches,
+                           int doubled, int lost) {
+    sim::SimFault again{sim::SimFaultKind::Again, 5};
+    again.matches = matches;
+    again.skip = doubled - 1;
+    sim::SimFault swallow{sim::SimFaultKind::Swallow};
+    swallow.matches = std::move(matches);
+    swallow.skip = lost - 1;
+    processor.InjectFault(again);
+    processor.InjectFault(swallow);
+}
 
 class HeldPauses {
 public:
