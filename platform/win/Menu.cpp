@@ -4,6 +4,7 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
+#include "platform/win/WindowTree.h"
 
 #include <QAction>
 #include <QMenu>
@@ -81,9 +82,7 @@ public:
     UINT Track(const MenuData& menu, POINT screen, UINT, HWND owner) override {
         // The menu belongs to the owner's top-level window: a popup of it,
         // placed where the program asked in that window's terms.
-        Window* top = Window::From(owner);
-        while (top && top->IsChild())
-            top = top->parent;
+        Window* top = TopLevelOf(Window::From(owner));
         QWidget* topWidget = top && top->widget && top->widget->isWindow() ? top->widget : nullptr;
         QMenu qmenu(NativeWayland() ? topWidget : nullptr);
         Fill(qmenu, menu);

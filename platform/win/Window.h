@@ -99,6 +99,9 @@ struct Window final : platform::MessageTarget {
 // shows nothing beyond it.
 inline constexpr int kMaxBackingSide = 4096;
 
+// A new backing image of `size`, white.
+QImage BackingImage(const QSize& size);
+
 // Creates a window; the attached object (if any) gets every message from
 // WM_CREATE on.
 HWND CreateWindowRecord(DWORD exStyle, const CString& className, const CString& text, DWORD style,

@@ -4,6 +4,8 @@
 // the release, and nothing of the key reaches the main window after it.
 
 #include "tests/app/AppFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Xvfb.h"
 
 #include <QDir>
 #include <QProcess>
@@ -23,28 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr UINT kSystemMenuButton = 8802;
 
-// A child process, ended with the test whatever it found.
-class Child {
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(10000)) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    bool Start(const QProcessEnvironment& env, const QStringList& command) {
-        process.setProcessEnvironment(env);
-        process.start(command[0], command.mid(1));
-        return process.waitForStarted(30000);
-    }
-    QProcess process;
-};
+using testsupport::ChildProcess;
 
 // Runs a command to its end; true when it succeeded.
 bool RunToEnd(const QProcessEnvironment& env, const QStringList& command) {
@@ -124,7 +105,7 @@ public:
     }
 
 private:
-    Child m_xev;
+    ChildProcess m_xev;
     QByteArray m_text;
     std::vector<Event> m_events;
 };
@@ -190,18 +171,10 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     Stop();
 
     const QString cpu = OneCpu();
-    Child server;
-    ASSERT_TRUE(server.Start(m_env, {"taskset", "-c", cpu, "Xvfb", "-displayfd", "1", "-screen", "0",
-                                     "1280x1024x24", "-nolisten", "tcp"}));
-    // The server writes its display's number once it takes clients.
-    QByteArray number;
-    for (const auto end = Clock::now() + 60s; !number.contains('\n') && Clock::now() < end;) {
-        server.process.waitForReadyRead(100);
-        number += server.process.readAllStandardOutput();
-    }
-    ASSERT_TRUE(number.contains('\n')) << server.process.readAllStandardError().toStdString();
+    testsupport::Xvfb server("1280x1024x24", {"taskset", "-c", cpu});
+    ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
     QTemporaryDir home;
-    m_env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    m_env.insert("DISPLAY", server.Display());
     m_env.remove("WAYLAND_DISPLAY");
     m_env.insert("QT_QPA_PLATFORM", "xcb");
     m_env.insert("HOME", home.path());
@@ -215,7 +188,7 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     ASSERT_TRUE(RunToEnd(m_env, {"xset", "r", "rate", "100", "40"}));
     WindowLog log;
     ASSERT_TRUE(log.Start(m_env));
-    Child program;
+    ChildProcess program;
     ASSERT_TRUE(program.Start(m_env, {"taskset", "-c", cpu, KT_PROGRAM}));
     // The main window is the first window the program shows.
     ASSERT_TRUE(WaitFor(log, [&] { return !(m_main = log.FirstShown(0, false)).isEmpty(); }))
@@ -224,7 +197,7 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     ASSERT_FALSE(about.isEmpty()) << log.Describe(0);
 
     const std::size_t mark = log.Size();
-    Child busy;
+    ChildProcess busy;
     ASSERT_TRUE(busy.Start(m_env, {"taskset", "-c", cpu, "sh", "-c", "while :; do :; done"}));
     ASSERT_TRUE(Xdotool({"keydown", "space"}));
     // The hold is a length of time by nature: some fifty repeats.

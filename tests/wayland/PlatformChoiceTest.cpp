@@ -4,6 +4,7 @@
 // platform plugin Qt loads (Qt's plugin log), with a real X server and the
 // real compositor to connect to.
 
+#include "tests/support/Xvfb.h"
 #include "tests/wayland/Weston.h"
 
 #include <QProcess>
@@ -12,37 +13,10 @@
 
 namespace {
 
-// An X server of the test's own, on a display number it picks itself.
-class Xvfb {
-public:
-    Xvfb() {
-        m_server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
-        if (!m_server.waitForStarted())
-            return;
-        QByteArray out;
-        while (!out.contains('\n') && m_server.waitForReadyRead(60000))
-            out += m_server.readAllStandardOutput();
-        if (!out.trimmed().isEmpty())
-            display = ":" + QString::fromLatin1(out.trimmed());
-    }
-    ~Xvfb() {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(30000))
-            m_server.kill();
-        m_server.waitForFinished();
-    }
-    QString display;
-
-private:
-    QProcess m_server;
-};
-
 TEST(PlatformChoice, AnXDisplayIsUsedUnlessAPlatformIsChosen) {
     KT_NEED_WESTON();
-    Xvfb x;
-    if (x.display.isEmpty())
+    testsupport::Xvfb x;
+    if (x.Display().isEmpty())
         GTEST_SKIP() << "Xvfb did not start (package xvfb)";
     QTemporaryDir home;
     struct Case {
@@ -61,7 +35,7 @@ TEST(PlatformChoice, AnXDisplayIsUsedUnlessAPlatformIsChosen) {
         if (c.chosen)
             env.insert("QT_QPA_PLATFORM", c.chosen);
         if (c.xDisplay)
-            env.insert("DISPLAY", x.display);
+            env.insert("DISPLAY", x.Display());
         env.insert("WAYLAND_DISPLAY", waylandtest::Compositor().socket);
         env.insert("XDG_RUNTIME_DIR", waylandtest::Compositor().runtimeDir);
         env.insert("XDG_SESSION_TYPE", "wayland");

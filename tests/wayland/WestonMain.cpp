@@ -9,6 +9,7 @@
 // and skip.
 
 #include "platform/sys/MessageQueue.h"
+#include "tests/support/Xvfb.h"
 #include "tests/wayland/Weston.h"
 
 #include <QApplication>
@@ -19,45 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
+#include <optional>
 #include <thread>
-
-#include <sys/prctl.h>
 
 namespace waylandtest {
 
 namespace {
 
 Weston s_weston;
-
-// A server that outlives the tests (a test that crashed) ends with them.
-void EndWithTests(QProcess& process) {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
-void Stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(30000))
-        process.kill();
-    process.waitForFinished();
-}
-
-// An X server on a display number it picks itself; empty when none starts.
-QString StartXvfb(QProcess& server) {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
-        QStandardPaths::findExecutable("xdotool").isEmpty())
-        return {};
-    EndWithTests(server);
-    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
-    if (!server.waitForStarted())
-        return {};
-    QByteArray out;
-    while (!out.contains('\n') && server.waitForReadyRead(60000))
-        out += server.readAllStandardOutput();
-    return out.trimmed().isEmpty() ? QString() : ":" + QString::fromLatin1(out.trimmed());
-}
 
 bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& xDisplay) {
     // Wayland wants its runtime folder private to the user.
@@ -73,7 +43,7 @@ bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& 
     server.setStandardErrorFile(runtime.filePath("weston.log"));
     const QString socket = "kt-wayland-test";
     const QString backend = xDisplay.isEmpty() ? "headless-backend.so" : "x11-backend.so";
-    EndWithTests(server);
+    testsupport::EndWithTests(server);
     server.start("weston", {"--backend=" + backend, "--socket=" + socket, "--width=1280", "--height=800",
                             "--idle-time=0", "--use-pixman"});
     server.waitForStarted();
@@ -115,12 +85,16 @@ int main(int argc, char** argv) {
     const bool seat = ::testing::GTEST_FLAG(filter).rfind("NativeWaylandSeat.", 0) == 0;
     const auto& weston = waylandtest::Compositor();
     QTemporaryDir runtime;
-    QProcess x, server;
+    QProcess server;
+    std::optional<testsupport::Xvfb> x;
     if (!listing && runtime.isValid() && !QStandardPaths::findExecutable("weston").isEmpty()) {
-        const QString xDisplay = seat ? waylandtest::StartXvfb(x) : QString();
+        // The seat's input comes through xdotool.
+        if (seat && !QStandardPaths::findExecutable("xdotool").isEmpty())
+            x.emplace();
+        const QString xDisplay = x ? x->Display() : QString();
         if (!waylandtest::StartWeston(server, runtime, xDisplay) && !xDisplay.isEmpty()) {
             // Nested it did not come up: headless, without a seat.
-            waylandtest::Stop(server);
+            testsupport::StopProcess(server);
             waylandtest::StartWeston(server, runtime, {});
         }
     }
@@ -138,7 +112,6 @@ int main(int argc, char** argv) {
         platform::AttachQueueToEventLoop();
         code = RUN_ALL_TESTS();
     }
-    waylandtest::Stop(server);
-    waylandtest::Stop(x);
+    testsupport::StopProcess(server);
     return code;
 }

@@ -1,0 +1,184 @@
+#include "platform/win/HostWidget.h"
+
+#include "platform/win/Input.h"
+#include "platform/win/InputState.h"
+#include "platform/win/KeyTranslation.h"
+#include "platform/win/KeysDown.h"
+#include "platform/win/WindowStates.h"
+#include "platform/win/WindowTree.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QWindow>
+
+namespace platform::win {
+
+HostWidget::HostWidget(Window* w, QWidget* parent) : QWidget(parent), m_window(w) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void HostWidget::paintEvent(QPaintEvent*) {
+    if (!m_window)
+        return;
+    const HWND hwnd = m_window->hwnd;
+    m_window->Update();
+    Window* w = Window::From(hwnd);
+    if (!w)
+        return;
+    QPainter p(this);
+    p.drawImage(0, 0, w->backing);
+}
+
+void HostWidget::mousePressEvent(QMouseEvent* e) {
+    // A popup that has the input gets the presses outside it too: one
+    // there ends it, as the compositor ends it at a press elsewhere.
+    if (isWindow() && windowType() == Qt::Popup && !rect().contains(e->position().toPoint())) {
+        close();
+        return;
+    }
+    Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
+}
+
+void HostWidget::mouseReleaseEvent(QMouseEvent* e) {
+    Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONUP : WM_LBUTTONUP);
+}
+
+void HostWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The layer finds double clicks itself, from the press times.
+    Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
+}
+
+void HostWidget::mouseMoveEvent(QMouseEvent* e) {
+    Mouse(e, WM_MOUSEMOVE);
+}
+
+void HostWidget::leaveEvent(QEvent*) {
+    if (m_window && Input().mouseWindow == m_window->hwnd && !Input().capture)
+        MouseLeftWindows();
+}
+
+void HostWidget::wheelEvent(QWheelEvent* e) {
+    if (!m_window)
+        return;
+    const QPoint p = e->position().toPoint();
+    WheelInput(m_window->hwnd, e->angleDelta().y(), POINT{p.x(), p.y()},
+               KeyFlags(e->buttons(), e->modifiers()));
+}
+
+// A held key repeats as presses, with releases marked as repeats
+// between them where the platform sends any; only the real release ends
+// it.
+void HostWidget::keyReleaseEvent(QKeyEvent* e) {
+    SyncModifierKeys(e->modifiers());
+    if (e->isAutoRepeat())
+        return;
+    KeyUp(NoteKeyRelease(*e), IsSystemKey(e->modifiers()));
+}
+
+// The caption's close box is the system command SC_CLOSE, whose default
+// asks the window to close (a dialog cancels); a window may take the
+// command itself.
+void HostWidget::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (!m_window)
+        return;
+    // A drop-down's frame has no close box: the desktop closing it (the
+    // compositor ending a popup, Qt at a click outside) closes the
+    // drop-down.
+    if (m_window->IsOwnedPopup()) {
+        e->accept();
+        const HWND hwnd = m_window->hwnd;
+        QMetaObject::invokeMethod(
+            this, [hwnd] { EndPopupUnasked(hwnd); }, Qt::QueuedConnection);
+        return;
+    }
+    ::PostMessage(m_window->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// Back at its own size once the compositor took the state back: from
+// then on the size is fixed again.
+void HostWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (m_sizeFree && m_window && windowHandle() && windowHandle()->windowStates() == Qt::WindowNoState &&
+        size() == m_window->rect.size()) {
+        m_sizeFree = false;
+        m_window->SyncWidget();
+    }
+}
+
+void HostWidget::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (m_window && isWindow() && !m_watchingStates) {
+        m_watchingStates = true;
+        WatchStates(this, m_window->hwnd, &m_sizeFree);
+    }
+}
+
+void HostWidget::keyPressEvent(QKeyEvent* e) {
+    SyncModifierKeys(e->modifiers());
+    const bool held = NoteKeyPress(*e);
+    KeyDown(VirtualKeyOf(e->key()), CharactersOf(*e), e->isAutoRepeat() || held, IsSystemKey(e->modifiers()));
+}
+
+void HostWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (!m_window || e->type() != QEvent::WindowStateChange || !isWindow())
+        return;
+    if (!isMinimized()) {
+        m_window->minimizedByProgram = false;
+    } else if (!MayMinimize(*m_window)) {
+        // The desktop's minimise box, which this window's style does
+        // not offer, must not leave the program without a window.
+        const HWND hwnd = m_window->hwnd;
+        QMetaObject::invokeMethod(
+            this, [hwnd] { RestoreUnasked(hwnd); }, Qt::QueuedConnection);
+        return;
+    }
+    if (isMaximized() || isFullScreen()) {
+        // The desktop's maximise box, which no window of the program
+        // offers: the window took the size it was given, and goes back.
+        QMetaObject::invokeMethod(this, &QWidget::showNormal, Qt::QueuedConnection);
+        return;
+    }
+    const UINT kind = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    ::SendMessage(m_window->hwnd, WM_SIZE, kind, MAKELPARAM(m_window->rect.width(), m_window->rect.height()));
+}
+
+// A disabled window takes neither the keys nor a click: the window that
+// disabled it is waiting for an answer and comes forward with the keys,
+// whether the desktop activated the disabled window (a click on it) or the
+// click reached it first.
+bool HostWidget::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (Window* top = TopLevelOf(m_window); top && !top->Enabled()) {
+            ActivateHolder(top);
+            return true;
+        }
+        break;
+    case QEvent::WindowActivate:
+        if (m_window && isWindow() && !m_window->Enabled())
+            ActivateHolder(m_window);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void HostWidget::Mouse(QMouseEvent* e, UINT message) {
+    if (!m_window)
+        return;
+    SyncModifierKeys(e->modifiers());
+    const QPoint p = e->position().toPoint();
+    MouseInput(m_window->hwnd, message, POINT{p.x(), p.y()}, KeyFlags(e->buttons(), e->modifiers()));
+}
+
+} // namespace platform::win

@@ -1,0 +1,43 @@
+#pragma once
+
+// Shows a window's backing image and turns Qt's events into messages; it
+// never draws by itself.
+
+#include "platform/win/Window.h"
+
+#include <QWidget>
+
+namespace platform::win {
+
+class HostWidget final : public QWidget {
+public:
+    HostWidget(Window* w, QWidget* parent);
+    // The record is gone: events from now on go nowhere.
+    void Forget() { m_window = nullptr; }
+    Window* Record() const { return m_window; }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent*) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void Mouse(QMouseEvent* e, UINT message);
+
+    Window* m_window = nullptr;
+    bool m_watchingStates = false;
+    bool m_sizeFree = false; // taking the size of a state it does not offer
+};
+
+} // namespace platform::win

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the layer keeps of the input between Qt's events: the window with the
+// keys, the one with the mouse or its capture, the last press (double
+// clicks are found from it), the cursor set last and the keys held down;
+// and the delivery of queued input through PreTranslateMessage.
+
+#include "platform/win/Cursor.h"
+#include "platform/win/WinDefs.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace platform::win {
+
+struct InputState {
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    HWND mouseWindow = nullptr; // under the mouse
+    QPoint mouseScreen;
+    HWND lastPressWindow = nullptr;
+    UINT lastPressMessage = 0;
+    std::int64_t lastPressTime = 0;
+    QPoint lastPressPoint;
+    HCURSOR cursor = nullptr;
+    // The keys that went down and have not come up, each by the key the
+    // hardware reports (the same for its press and release whatever the
+    // modifiers), or by its virtual key where the platform gives none; with
+    // the virtual key each went down as.
+    std::unordered_map<quint32, UINT> keysDown;
+};
+
+InputState& Input();
+
+// False when PreTranslateMessage took the message.
+bool Deliver(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
+
+// A key-down with the characters it types, and a key-up, to the window that
+// has the keys.
+void KeyDown(UINT virtualKey, const QString& chars, bool repeat, bool system);
+void KeyUp(UINT virtualKey, bool system);
+
+} // namespace platform::win

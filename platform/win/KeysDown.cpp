@@ -1,0 +1,42 @@
+#include "platform/win/KeysDown.h"
+
+#include "platform/win/InputState.h"
+#include "platform/win/KeyTranslation.h"
+
+#include <QKeyEvent>
+
+namespace platform::win {
+
+namespace {
+
+quint32 KeyOf(const QKeyEvent& e) {
+    if (e.nativeScanCode())
+        return e.nativeScanCode();
+    const UINT virtualKey = VirtualKeyOf(e.key());
+    return virtualKey ? 0x10000u | virtualKey : 0;
+}
+
+} // namespace
+
+bool NoteKeyPress(const QKeyEvent& e) {
+    const quint32 key = KeyOf(e);
+    return key && !Input().keysDown.emplace(key, VirtualKeyOf(e.key())).second;
+}
+
+UINT NoteKeyRelease(const QKeyEvent& e) {
+    UINT virtualKey = VirtualKeyOf(e.key());
+    auto& keysDown = Input().keysDown;
+    const auto it = keysDown.find(KeyOf(e));
+    if (it != keysDown.end()) {
+        if (it->second)
+            virtualKey = it->second;
+        keysDown.erase(it);
+    }
+    return virtualKey;
+}
+
+void ForgetKeysDown() {
+    Input().keysDown.clear();
+}
+
+} // namespace platform::win

@@ -1,0 +1,150 @@
+#include "platform/win/WindowStates.h"
+
+#include "platform/win/HostWidget.h"
+#include "platform/win/InputState.h"
+#include "platform/win/NonClient.h"
+#include "platform/win/WindowSystem.h"
+#include "platform/win/WindowTree.h"
+
+#include <QWidget>
+#include <QWindow>
+
+namespace platform::win {
+
+namespace {
+
+// The window that takes the keys while `top` is disabled: the enabled window
+// it owns, directly or through owned windows that are disabled in turn (a
+// message box over a dialog over the main window); the latest first.
+Window* HolderOf(Window* top) {
+    if (!top || !top->widget)
+        return nullptr;
+    const QObjectList owned = top->widget->children();
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        auto* host = dynamic_cast<HostWidget*>(*it);
+        Window* w = host && host->isWindow() ? host->Record() : nullptr;
+        if (!w || w->IsOwnedPopup() || !w->Visible())
+            continue;
+        if (w->Enabled())
+            return w;
+        if (Window* inner = HolderOf(w))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool MayMinimize(const Window& w) {
+    if (w.style & WS_MINIMIZEBOX)
+        return true;
+    for (const Window* o = &w; o; o = OwnerOf(*o))
+        if (o->minimizedByProgram)
+            return true;
+    return false;
+}
+
+void RestoreUnasked(HWND hwnd) {
+    for (Window* w = Window::From(hwnd); w; w = OwnerOf(*w))
+        if (w->widget && w->widget->isMinimized() && !w->minimizedByProgram)
+            w->widget->showNormal();
+}
+
+void EndPopupUnasked(HWND hwnd) {
+    if (Window* w = Window::From(hwnd); w && w->Visible())
+        w->SetVisible(false);
+}
+
+void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree) {
+    QWindow* handle = widget->windowHandle();
+    if (!handle || !NativeWayland())
+        return;
+    QObject::connect(handle, &QWindow::windowStateChanged, widget,
+                     [widget, hwnd, sizeFree](Qt::WindowState state) {
+                         Window* w = Window::From(hwnd);
+                         if (!w)
+                             return;
+                         if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
+                             *sizeFree = true;
+                             widget->setMinimumSize(0, 0);
+                             widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                         } else if (state == Qt::WindowMinimized && !MayMinimize(*w)) {
+                             QMetaObject::invokeMethod(
+                                 widget,
+                                 [hwnd] {
+                                     Window* x = Window::From(hwnd);
+                                     if (!x || !x->widget || !x->Visible())
+                                         return;
+                                     x->widget->hide();
+                                     x->widget->windowHandle()->setWindowStates(Qt::WindowNoState);
+                                     x->widget->showNormal();
+                                     x->SyncWidget();
+                                 },
+                                 Qt::QueuedConnection);
+                         }
+                     });
+}
+
+void LeavePopupFocus(HWND pressed) {
+    Window* popup = PopupOf(Window::From(Input().focus));
+    if (popup && popup != PopupOf(Window::From(pressed)))
+        ::SetFocus(popup->parent->hwnd);
+}
+
+void MakeOwnedPopup(Window& w) {
+    Window* owner = TopLevelOf(w.parent);
+    Qt::WindowFlags flags = DropDownWindowType() | Qt::FramelessWindowHint;
+    if (w.exStyle & WS_EX_TOPMOST)
+        flags |= Qt::WindowStaysOnTopHint;
+    w.widget->setParent(owner ? owner->widget : nullptr, flags);
+    w.widget->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void MakeOwnedWindow(Window& w) {
+    Window* owner = TopLevelOf(w.parent);
+    if (!owner || !owner->widget)
+        return;
+    if (!(w.style & WS_SYSMENU) && OwnedWindowsArePopups()) {
+        w.widget->setParent(owner->widget, NoticeWindowType() | Qt::FramelessWindowHint);
+        w.widget->setAttribute(Qt::WA_ShowWithoutActivating);
+        return;
+    }
+    w.widget->setParent(owner->widget, Qt::Dialog | TopLevelWindowFlags(w.style, w.exStyle));
+}
+
+void SyncOwnedEnabled(QWidget* owner) {
+    for (QObject* child : owner->children()) {
+        auto* host = dynamic_cast<HostWidget*>(child);
+        if (!host || !host->isWindow() || !host->Record())
+            continue;
+        host->setEnabled(host->Record()->Enabled());
+        SyncOwnedEnabled(host);
+    }
+}
+
+void ActivateHolder(Window* top) {
+    Window* holder = HolderOf(top);
+    if (!holder || !holder->widget)
+        return;
+    holder->widget->raise();
+    holder->widget->activateWindow();
+}
+
+void MinimizeTopLevel(Window& w) {
+    if (!w.widget || !w.widget->isWindow())
+        return;
+    w.minimizedByProgram = true;
+    w.widget->showMinimized();
+}
+
+void ActivateTopLevel(HWND hwnd) {
+    Window* top = TopLevelOf(Window::From(hwnd));
+    if (top && !top->Enabled()) {
+        ActivateHolder(top);
+        return;
+    }
+    if (top && top->widget && top->Visible())
+        top->widget->activateWindow();
+}
+
+} // namespace platform::win

@@ -1,0 +1,45 @@
+#pragma once
+
+// A top-level window's place among the desktop's windows: owned windows and
+// drop-downs above their owner, enabled state passed to owned windows, the
+// window that holds the keys while its owner is disabled, and the states
+// (minimised, maximised) the desktop may give a window unasked.
+
+#include "platform/win/Window.h"
+
+class QWidget;
+
+namespace platform::win {
+
+// A window minimises when its style offers the box, or along with an owner
+// the program minimised.
+bool MayMinimize(const Window& w);
+// Brings back a window the desktop minimised unasked, and the owners the
+// desktop took with it.
+void RestoreUnasked(HWND hwnd);
+// A popup the desktop ended: the drop-down closes as when it loses the keys.
+void EndPopupUnasked(HWND hwnd);
+// On a Wayland compositor: the states it gives a window that does not offer
+// them are taken back; `sizeFree` is set while the window must take any size.
+void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree);
+// A press outside an owned popup that holds the focus activates another
+// window: the popup's control loses the focus (to the popup's owner) before
+// the press arrives, as it would at the activation of a top-level window.
+void LeavePopupFocus(HWND pressed);
+// A frameless tool window above its owner's window that takes no grab:
+// clicks elsewhere still reach the program's other windows.
+void MakeOwnedPopup(Window& w);
+// A window owned by another top-level window stays above its owner, as the
+// desktop keeps a transient window above the one it belongs to.  One the
+// user cannot close (no system menu: a progress notice) is part of its
+// owner where the owner's place on the screen is the compositor's.
+void MakeOwnedWindow(Window& w);
+// Qt disables the windows that belong to a disabled window with it, while an
+// owned window keeps its own state: a modal dialog stays usable over the
+// owner it disables.
+void SyncOwnedEnabled(QWidget* owner);
+// Brings the holder of a disabled top-level window forward as the desktop's
+// active window, the one the keys go to.
+void ActivateHolder(Window* top);
+
+} // namespace platform::win

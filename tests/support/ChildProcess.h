@@ -1,0 +1,51 @@
+#pragma once
+
+// A process a test starts for itself (a server, a tool watching one, a busy
+// loop): it ends when the test's object goes, and also when the test process
+// ends any other way (a crash, ctest's kill at its time limit), since the
+// kernel ends it with its parent.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+
+namespace testsupport {
+
+// Makes `process` end when the test process does; before its start.
+inline void EndWithTests(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// Ends `process` politely, then by force.
+inline void StopProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(30000);
+    }
+}
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess() { StopProcess(process); }
+
+    bool Start(const QProcessEnvironment& env, const QStringList& command) {
+        process.setProcessEnvironment(env);
+        EndWithTests(process);
+        process.start(command[0], command.mid(1));
+        return process.waitForStarted(30000);
+    }
+
+    QProcess process;
+};
+
+} // namespace testsupport

@@ -1,0 +1,48 @@
+#pragma once
+
+// An X server of a test's own, on a display number it picks itself, ended
+// with the test however the test ends.
+
+#include "tests/support/ChildProcess.h"
+
+#include <QStandardPaths>
+
+#include <chrono>
+
+namespace testsupport {
+
+class Xvfb {
+public:
+    // `prefix` runs the server under another command (taskset).
+    explicit Xvfb(const QString& screen = "1280x800x24", const QStringList& prefix = {}) {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+            return;
+        const QStringList command =
+            prefix + QStringList{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen};
+        if (!m_server.Start(QProcessEnvironment::systemEnvironment(), command))
+            return;
+        // The server writes its display's number once it takes clients;
+        // bounded far above any start.
+        QByteArray out;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!out.contains('\n') && m_server.process.state() == QProcess::Running &&
+               std::chrono::steady_clock::now() < end) {
+            m_server.process.waitForReadyRead(100);
+            out += m_server.process.readAllStandardOutput();
+        }
+        if (out.contains('\n') && !out.trimmed().isEmpty())
+            m_display = ":" + QString::fromLatin1(out.trimmed());
+    }
+
+    // ":N", or empty when the server did not start.
+    const QString& Display() const { return m_display; }
+    // What the server said on its error stream, for a failure's message.
+    QByteArray Errors() { return m_server.process.readAllStandardError(); }
+    void Stop() { StopProcess(m_server.process); }
+
+private:
+    ChildProcess m_server;
+    QString m_display;
+};
+
+} // namespace testsupport
