@@ -31,7 +31,9 @@ BOOL CSaveDlg::OnInitDialog() {
     m_btnOk.SetWindowText(zh ? "确定" : "OK");
     m_btnCancel.SetWindowText(zh ? "取消" : "Cancel");
     SetWindowText(zh ? "请输入场景名" : "Please enter the preset name");
-    return FALSE; // the focus is in the edit
+    // The dialog manager then gives the focus to the first tab stop, the
+    // edit, with the old name selected: typing replaces it.
+    return TRUE;
 }
 
 void CSaveDlg::OnOK() {

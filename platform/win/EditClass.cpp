@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace platform::win {
 
@@ -33,6 +34,9 @@ struct EditState {
     bool focus = false;
     bool modified = false;
     bool dragging = false; // a press in the edit selects until its release
+    // The first half of a character outside the basic plane, which comes
+    // as two WM_CHARs; kept until the second half completes it.
+    char16_t highSurrogate = 0;
 };
 
 // Where the text shows in the box.
@@ -244,6 +248,7 @@ public:
 private:
     void Char(Window& w, UINT ch) {
         auto& s = State<EditState>(w);
+        const char16_t high = std::exchange(s.highSurrogate, 0);
         switch (ch) {
         case 0x01: // Ctrl+A
             s.line.Select(0, int(s.line.Text().size()));
@@ -271,7 +276,20 @@ private:
             return;
         if (ch != VK_BACK && (w.style & ES_NUMBER) && (ch < '0' || ch > '9'))
             return;
-        if (ch == VK_BACK ? s.line.BackSpace() : s.line.Type(QChar(char16_t(ch))))
+        // A character is measured against the limit whole, as a paste
+        // measures it: half of one is never stored.  Half a pair alone is
+        // no text.
+        QString character{QChar(char16_t(ch))};
+        if (QChar::isHighSurrogate(ch)) {
+            s.highSurrogate = char16_t(ch);
+            return;
+        }
+        if (QChar::isLowSurrogate(ch)) {
+            if (!high)
+                return;
+            character.prepend(QChar(high));
+        }
+        if (ch == VK_BACK ? s.line.BackSpace() : s.line.Type(character))
             Changed(w, true, true);
         else
             Refresh(w, true);

@@ -95,12 +95,12 @@ std::pair<int, int> EditLine::WordAt(int index) const {
     return {start, end};
 }
 
-bool EditLine::Type(QChar c) {
+bool EditLine::Type(const QString& character) {
     const int kept = EncodedLength(m_text) - EncodedLength(Selected());
-    if (kept + EncodedLength(QString(c)) > m_limit)
+    if (kept + EncodedLength(character) > m_limit)
         return false;
     Begin(HasSelection() ? Run::None : Run::Typing);
-    Replace(SelStart(), SelEnd(), QString(c));
+    Replace(SelStart(), SelEnd(), character);
     m_run = Run::Typing;
     return true;
 }

@@ -45,9 +45,10 @@ public:
     void SetLimit(int bytes) { m_limit = bytes; }
     int Limit() const { return m_limit; }
 
-    // `c` in place of the selection; refused when the text would pass the
-    // limit.
-    bool Type(QChar c);
+    // One typed character (a single unit, or a surrogate pair for one
+    // outside the basic plane) in place of the selection; refused whole
+    // when the text would pass the limit.
+    bool Type(const QString& character);
     // `text`, cut to the whole characters the limit leaves room for (a
     // surrogate pair counts as one), in place of the selection.
     bool Insert(const QString& text);

@@ -17,6 +17,7 @@ namespace apptest {
 
 constexpr UINT kPresetMenuButton = 8801;
 constexpr UINT kLoadMachinePresetItem = 720;
+constexpr UINT kSaveAsMachinePresetItem = 721;
 constexpr UINT kLoadAllPresetsItem = 724;
 constexpr UINT kSaveAllPresetsItem = 726;
 

@@ -64,13 +64,19 @@ inline void Hold(const Stroke& s, int repeats) {
 }
 
 // Each character as a key carrying it; a character beyond ASCII comes as
-// a key Qt does not know, with the character as its text.
+// a key Qt does not know, with the character as its text (two units for
+// one outside the basic plane).
 inline void TypeText(const char* text) {
-    for (const QChar c : QString::fromUtf8(text)) {
+    const QString all = QString::fromUtf8(text);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QChar c = all[i];
+        const qsizetype units =
+            c.isHighSurrogate() && i + 1 < all.size() && all[i + 1].isLowSurrogate() ? 2 : 1;
         const char ascii = c.unicode() < 0x80 ? char(c.unicode()) : 0;
         if (QWidget* w = KeyboardWindow())
             QTest::sendKeyEvent(QTest::Click, w, ascii ? QTest::asciiToKey(ascii) : Qt::Key_unknown,
-                                QString(c), Qt::NoModifier);
+                                all.mid(i, units), Qt::NoModifier);
+        i += units - 1;
     }
 }
 

@@ -160,8 +160,9 @@ const std::vector<EditCase>& EditCases() {
         {"Alt+BackSpace x2", "Bas", {{Qt::Key_Backspace, alt}, {Qt::Key_Backspace, alt}}, "Bas", 3, 3},
         // A paste keeps the whole characters the limit leaves room for; a
         // character outside the basic plane, two units of text, is never
-        // cut in half.
+        // cut in half, whether pasted or typed.
         {"Ctrl+V of two emoji with room for three bytes", "ab", {paste}, "ab😀", 4, 4, "😀😀", "", "😀😀", 5},
+        {"😀 typed with room for one byte", "ab", {{kText}}, "ab", 2, 2, "clip", "😀", "clip", 3},
         {"Ctrl+V of a long text", "Bas", {paste}, "Bas高高", 5, 5, LongPaste(), "", LongPaste(), 7},
         // Alt makes a key a system key: it moves and deletes nothing.
         {"Alt+Left Alt+Home Alt+y",

@@ -125,6 +125,57 @@ TEST_F(DialogManager, TabWalksTheEnabledVisibleTabStopsInTemplateOrderAndSelects
     EXPECT_TRUE(dlg.pressed.empty());
 }
 
+// A dialog whose set-up names its own focus and answers TRUE or FALSE.
+class InitFocusDialog final : public CDialog {
+public:
+    InitFocusDialog(BOOL answer, int own) : m_answer(answer), m_own(own) {}
+
+protected:
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        GetDlgItem(11)->SetWindowText("Front");
+        if (m_own)
+            GetDlgItem(m_own)->SetFocus();
+        return m_answer;
+    }
+
+private:
+    BOOL m_answer;
+    int m_own;
+};
+
+// TRUE: the first tab stop takes the keys, an edit with its whole text
+// selected, whatever focus the set-up chose; FALSE: the set-up's focus
+// stays, nothing selected for it.
+TEST(DialogFirstFocus, FollowsTheSetUpsAnswer) {
+    TestResources res;
+    res.AddDialog(kTemplate, kSource);
+    struct Case {
+        BOOL answer;
+        int own;
+        int focus;
+        std::pair<int, int> selection; // of edit 11
+    };
+    const Case cases[] = {
+        {TRUE, 0, 11, {0, 5}},
+        {TRUE, 30, 11, {0, 5}},
+        {FALSE, 11, 11, {5, 5}},
+        {FALSE, 30, 30, {5, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << " " << c.own);
+        InitFocusDialog dlg(c.answer, c.own);
+        ASSERT_TRUE(dlg.Create(kTemplate));
+        dlg.ShowWindow(SW_SHOW);
+        platform::PumpMessages();
+        CWnd* focus = CWnd::GetFocus();
+        EXPECT_EQ(focus ? focus->GetDlgCtrlID() : 0, c.focus);
+        const auto sel = std::uintptr_t(dlg.GetDlgItem(11)->SendMessage(EM_GETSEL));
+        EXPECT_EQ(std::make_pair(int(LOWORD(sel)), int(HIWORD(sel))), c.selection);
+        dlg.DestroyWindow();
+    }
+}
+
 TEST_F(DialogManager, ArrowsWalkOneGroupAndChooseTheRadioButtonTheyReach) {
     TabTo(20);
     struct Step {
