@@ -65,6 +65,9 @@ struct Window final : platform::MessageTarget {
     void SetRect(const QRect& r, bool repaint);
     void SetVisible(bool visible);
     void SyncWidget();
+    // The window system reports a top-level window's client area at `at`
+    // on the screen, whoever moved it.
+    void Moved(QPoint at);
 
     HWND hwnd = nullptr;
     CString className;
@@ -91,7 +94,9 @@ struct Window final : platform::MessageTarget {
     bool destroying = false;
     int paints = 0; // BeginPaint calls so far
     bool minimizedByProgram = false;
-    QPoint shownAt;               // where Qt was last told an owned top-level window goes
+    QPoint shownAt; // where Qt was last told an owned top-level window goes
+    std::vector<QPoint>
+        placesAsked;              // where Qt was told a top-level window goes, not reported yet; oldest first
     ScrollBarState scrollBars[2]; // SB_HORZ, SB_VERT
 };
 
