@@ -1,11 +1,14 @@
-// The main window moved by the window manager on a real X server, through a
-// move request of another client that the manager carries out: what the
-// program opens under its controls afterwards (a menu, a drop-down list, an
-// edit's menu) keeps its place beside them, and a dialog opening leaves the
-// window where the manager put it.  A move made inside the program would not
-// show this: the program knows of its own moves.
+// Windows moved by the window manager on a real X server, through a move
+// request of another client that the manager carries out: what the program
+// opens under its controls afterwards (a menu, a drop-down list, an edit's
+// menu) keeps its place beside them, in the main window and in a dialog, and
+// a dialog opening leaves the main window where the manager put it.  A move
+// made inside the program would not show this: the program knows of its own
+// moves.
 
+#include "app/UpgradeDlg.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 #include "tests/app/PresetMenu.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Xvfb.h"
@@ -27,15 +30,17 @@ using namespace std::chrono_literals;
 using testsupport::ChildProcess;
 
 constexpr UINT kSystemMenuButton = 8802;
+constexpr UINT kFirmwareUpdate = 727;
 
-// What a command wrote, or nothing when it failed.
-QString Output(const QProcessEnvironment& env, const QStringList& command) {
+// What a command wrote; `ok` tells whether it succeeded.
+QString Output(const QProcessEnvironment& env, const QStringList& command, bool* ok = nullptr) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(command[0], command.mid(1));
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    return QString::fromLatin1(p.readAllStandardOutput()) + " ";
+    const bool done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return done ? QString::fromLatin1(p.readAllStandardOutput()) : QString();
 }
 
 std::string Text(QPoint p) {
@@ -50,6 +55,15 @@ template <typename Done> bool WaitFor(Done done) {
             return true;
     return done();
 }
+
+// A click (or another action) that opens something at a control, in a
+// window's client coordinates.
+struct Probe {
+    const char* what;
+    QPoint at;
+    int button;
+    bool menu; // a menu, a window of its own on the screen; else a list's frame, one the manager holds
+};
 
 // What xev reports, kept as it comes.
 class Xev {
@@ -76,6 +90,16 @@ private:
 class MovedByWindowManager : public apptest::AppFixture {
 protected:
     QString Run(const QStringList& command) { return Output(m_env, command); }
+    bool Succeeds(const QStringList& command) {
+        bool ok = false;
+        Output(m_env, command, &ok);
+        return ok;
+    }
+    bool Click(const QString& window, QPoint at, int button = 1) {
+        // The pointer leaves after the click: nothing shows for its hovering.
+        return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(at.x()),
+                         QString::number(at.y()), "click", QString::number(button), "mousemove", "0", "0"});
+    }
 
     QPoint Place(const QString& window) {
         static const QRegularExpression x(R"(Absolute upper-left X:\s+(-?\d+))"),
@@ -84,40 +108,84 @@ protected:
         return QPoint(x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt());
     }
 
-    // Where the window that a click with `button` at `at` in the main window
-    // shows stands, relative to the main window's client area; a menu is a
-    // window of its own on the screen, a list's frame one the manager holds.
-    // Closed again as a user closes it: a menu with Escape, a list with
-    // another click on its button, away from the first (no double click).
-    QPoint Opened(QPoint at, int button, bool menu, std::string* failure) {
-        const qsizetype from = m_roots.Text().size();
-        // The pointer leaves after the click: nothing shows for its hovering.
-        Run({"xdotool", "mousemove", "--window", m_main, QString::number(at.x()), QString::number(at.y()),
-             "click", QString::number(button), "mousemove", "0", "0"});
+    // The next top-level window shown after `from` in the root's log.
+    QString Shown(qsizetype from, bool popup) {
         const QRegularExpression shown(QString(R"(MapNotify event, [^\n]*\n\s+event 0x[0-9a-f]+, window )"
                                                R"((0x[0-9a-f]+), override %1)")
-                                           .arg(menu ? "YES" : "NO"));
+                                           .arg(popup ? "YES" : "NO"));
         QString window;
-        if (!WaitFor([&] { return !(window = m_roots.Find(shown, from)).isEmpty(); })) {
+        WaitFor([&] { return !(window = m_roots.Find(shown, from)).isEmpty(); });
+        return window;
+    }
+
+    // Where what `probe` opens in `window` stands relative to that window's
+    // client area.  Closed again as a user closes it: a menu with Escape, a
+    // list with another click on its button, away from the first (no double
+    // click).
+    QPoint Opened(const QString& window, const Probe& probe, std::string* failure) {
+        const qsizetype from = m_roots.Text().size();
+        Click(window, probe.at, probe.button);
+        const QString opened = Shown(from, probe.menu);
+        if (opened.isEmpty()) {
             *failure = "nothing shown";
             return {};
         }
-        const QPoint place = Place(window) - Place(m_main);
-        if (menu)
+        const QPoint place = Place(opened) - Place(window);
+        if (probe.menu)
             Run({"xdotool", "key", "Escape"});
         else
-            Run({"xdotool", "mousemove", "--window", m_main, QString::number(at.x() + 8),
-                 QString::number(at.y()), "click", "1", "mousemove", "0", "0"});
+            Click(window, probe.at + QPoint(8, 0));
         const QRegularExpression hidden("UnmapNotify event, [^\n]*\n\\s+event 0x[0-9a-f]+, window (" +
-                                        window + ")");
+                                        opened + ")");
         if (!WaitFor([&] { return !m_roots.Find(hidden, from).isEmpty(); }))
             *failure = "stays open: " + m_roots.Text().mid(from).toStdString();
         return place;
     }
 
+    // Moves `window` by `by` as another program asks the manager to; where
+    // it went.  Done once the manager has told the window so: from then on
+    // the program hears of the move before any click that follows.
+    QPoint MoveByManager(const QString& window, QPoint by) {
+        Xev watch;
+        if (!watch.Start(m_env, {"-id", window, "-event", "structure", "-event", "property"}))
+            return {};
+        // xev hears the window once it reports a change of a property set on
+        // it.
+        if (!WaitFor([&] {
+                Run({"xprop", "-id", window, "-f", "KT_WATCHED", "8s", "-set", "KT_WATCHED", "1"});
+                return watch.Text().contains("KT_WATCHED");
+            }))
+            return {};
+        const QPoint to = Place(window) + by;
+        if (!Succeeds({"xdotool", "windowmove", window, QString::number(to.x()), QString::number(to.y())}))
+            return {};
+        const QRegularExpression told(
+            QString(R"(ConfigureNotify event, [^\n]*\n[^\n]*\((%1,%2)\))").arg(to.x()).arg(to.y()));
+        if (!WaitFor([&] { return !watch.Find(told, 0).isEmpty(); }))
+            return {};
+        return to;
+    }
+
+    // Each probe's place in `window` before and after the manager moved the
+    // window by `by`.
+    void ExpectSamePlacesAfterMove(const QString& window, const std::vector<Probe>& probes, QPoint by) {
+        std::vector<QPoint> before;
+        for (const Probe& p : probes) {
+            std::string failure;
+            before.push_back(Opened(window, p, &failure));
+            ASSERT_EQ(failure, "") << p.what << " before the move";
+        }
+        ASSERT_FALSE(MoveByManager(window, by).isNull()) << "the manager did not move the window";
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            std::string failure;
+            EXPECT_EQ(Text(Opened(window, probes[i], &failure)), Text(before[i]))
+                << probes[i].what << " opens where the window was";
+            ASSERT_EQ(failure, "") << probes[i].what << " after the move";
+        }
+    }
+
     QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
     Xev m_roots;
-    QString m_main;
 };
 
 TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWindowThere) {
@@ -125,30 +193,32 @@ TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWin
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
 
-    // Where the controls sit in the main window, from the same program in
-    // this process.
+    // Where the controls sit in their windows, from the same program in this
+    // process.
     ASSERT_TRUE(Start());
-    const auto inMain = [](CWnd& control, QPoint at) {
+    const auto inWindow = [](CWnd& control, QPoint at) {
         const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
         return widget->mapTo(widget->window(), at);
     };
     const auto centre = [&](CWnd& control) {
         CRect r;
         control.GetClientRect(&r);
-        return inMain(control, QPoint(r.Width() / 2, r.Height() / 2));
+        return inWindow(control, QPoint(r.Width() / 2, r.Height() / 2));
     };
-    struct Probe {
-        const char* what;
-        QPoint at;
-        int button;
-        bool menu;
-    };
-    const Probe probes[] = {
+    const std::vector<Probe> inMain = {
         {"the preset menu", centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton))), 1, true},
         {"the source list", centre(View()->GetSourceList()), 1, false},
-        {"an edit's menu", inMain(View()->GetOutputPage().m_editFreq[4], {3, 5}), 3, true},
+        {"an edit's menu", inWindow(View()->GetOutputPage().m_editFreq[4], {3, 5}), 3, true},
     };
     const QPoint systemButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+    std::vector<Probe> inDialog;
+    apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
+        inDialog.push_back(
+            {"the file edit's menu", inWindow(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)), {3, 5}), 3, true});
+        d.EndDialog(IDCANCEL);
+    });
+    View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
+    ASSERT_EQ(inDialog.size(), 1u);
     Stop();
 
     testsupport::Xvfb server("1920x1200x24");
@@ -168,58 +238,41 @@ TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWin
     ASSERT_TRUE(m_roots.Start(m_env, {"-root", "-event", "substructure"}));
     ChildProcess program;
     ASSERT_TRUE(program.Start(m_env, {KT_PROGRAM}));
-    ASSERT_TRUE(WaitFor([&] {
-        m_main =
-            Run({"xdotool", "search", "--onlyvisible", "--pid", QString::number(program.process.processId())})
-                .trimmed();
-        return !m_main.isEmpty() && !m_main.contains('\n');
-    })) << program.process.readAllStandardError().toStdString();
+    const QStringList search = {"xdotool", "search", "--onlyvisible", "--pid",
+                                QString::number(program.process.processId())};
+    QString main;
+    ASSERT_TRUE(WaitFor([&] { return !(main = Run(search).trimmed()).isEmpty() && !main.contains('\n'); }))
+        << program.process.readAllStandardError().toStdString();
 
-    std::vector<QPoint> before;
-    for (const Probe& p : probes) {
-        std::string failure;
-        before.push_back(Opened(p.at, p.button, p.menu, &failure));
-        ASSERT_EQ(failure, "") << p.what << " before the move";
+    {
+        SCOPED_TRACE("the main window");
+        ExpectSamePlacesAfterMove(main, inMain, {200, 150});
     }
+    const QPoint moved = Place(main);
 
-    Xev main;
-    ASSERT_TRUE(main.Start(m_env, {"-id", m_main, "-event", "structure", "-event", "property"}));
-    // xev hears the window once it reports a change of a property set on it.
-    ASSERT_TRUE(WaitFor([&] {
-        Run({"xprop", "-id", m_main, "-f", "KT_WATCHED", "8s", "-set", "KT_WATCHED", "1"});
-        return main.Text().contains("KT_WATCHED");
-    }));
-    const QPoint moved = Place(m_main) + QPoint(200, 150);
-    ASSERT_FALSE(
-        Run({"xdotool", "windowmove", m_main, QString::number(moved.x()), QString::number(moved.y())})
-            .isEmpty());
-    // The manager tells the program the place it gave: from then on the
-    // program hears of the move before any click that follows.
-    const QRegularExpression told(
-        QString(R"(ConfigureNotify event, [^\n]*\n[^\n]*\((%1,%2)\))").arg(moved.x()).arg(moved.y()));
-    ASSERT_TRUE(WaitFor([&] { return !main.Find(told, 0).isEmpty(); })) << main.Text().toStdString();
-
-    for (std::size_t i = 0; i < std::size(probes); ++i) {
-        std::string failure;
-        EXPECT_EQ(Text(Opened(probes[i].at, probes[i].button, probes[i].menu, &failure)), Text(before[i]))
-            << probes[i].what << " opens where the window was";
-        ASSERT_EQ(failure, "") << probes[i].what << " after the move";
-    }
-
-    // About, from the system menu as a user opens it.
+    // The firmware update, from the system menu as a user opens it.
     const qsizetype from = m_roots.Text().size();
-    Run({"xdotool", "mousemove", "--window", m_main, QString::number(systemButton.x()),
-         QString::number(systemButton.y()), "click", "1", "mousemove", "0", "0"});
-    static const QRegularExpression menu(
-        R"(MapNotify event, [^\n]*\n[^\n]*window (0x[0-9a-f]+), override YES)"),
-        window(R"(MapNotify event, [^\n]*\n[^\n]*window (0x[0-9a-f]+), override NO)");
-    ASSERT_TRUE(WaitFor([&] { return !m_roots.Find(menu, from).isEmpty(); }));
-    Run({"xdotool", "key", "a"});
+    ASSERT_TRUE(Click(main, systemButton));
+    ASSERT_FALSE(Shown(from, true).isEmpty()) << "no system menu";
+    Run({"xdotool", "key", "Down", "Down", "Return"});
     // The owner is disabled before the dialog shows: any move of it is done
     // by then.
-    ASSERT_TRUE(WaitFor([&] { return !m_roots.Find(window, from).isEmpty(); }))
-        << m_roots.Text().toStdString();
-    EXPECT_EQ(Text(Place(m_main)), Text(moved)) << "the main window went back";
+    ASSERT_FALSE(Shown(from, false).isEmpty()) << "no dialog: " << m_roots.Text().mid(from).toStdString();
+    EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back as the dialog opened";
+
+    QString dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        const QStringList shown = Run(search).split('\n', Qt::SkipEmptyParts);
+        for (const QString& w : shown)
+            if (w != main)
+                dialog = w;
+        return !dialog.isEmpty();
+    }));
+    {
+        SCOPED_TRACE("a dialog");
+        ExpectSamePlacesAfterMove(dialog, inDialog, {-150, 100});
+    }
+    EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back";
 }
 
 } // namespace
