@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ struct Probe {
     QPoint at;
     int button;
     bool menu; // a menu, a window of its own on the screen; else a list's frame, one the manager holds
+};
+
+// Where the probes go, found in the program run in the test process.
+struct Places {
+    std::vector<Probe> inMain;
+    QPoint systemButton;
+    std::vector<Probe> inDialog;
 };
 
 // What xev reports, kept as it comes.
@@ -114,7 +122,7 @@ protected:
                                                R"((0x[0-9a-f]+), override %1)")
                                            .arg(popup ? "YES" : "NO"));
         QString window;
-        WaitFor([&] { return !(window = m_roots.Find(shown, from)).isEmpty(); });
+        WaitFor([&] { return !(window = m_roots->Find(shown, from)).isEmpty(); });
         return window;
     }
 
@@ -123,7 +131,7 @@ protected:
     // list with another click on its button, away from the first (no double
     // click).
     QPoint Opened(const QString& window, const Probe& probe, std::string* failure) {
-        const qsizetype from = m_roots.Text().size();
+        const qsizetype from = m_roots->Text().size();
         Click(window, probe.at, probe.button);
         const QString opened = Shown(from, probe.menu);
         if (opened.isEmpty()) {
@@ -137,8 +145,8 @@ protected:
             Click(window, probe.at + QPoint(8, 0));
         const QRegularExpression hidden("UnmapNotify event, [^\n]*\n\\s+event 0x[0-9a-f]+, window (" +
                                         opened + ")");
-        if (!WaitFor([&] { return !m_roots.Find(hidden, from).isEmpty(); }))
-            *failure = "stays open: " + m_roots.Text().mid(from).toStdString();
+        if (!WaitFor([&] { return !m_roots->Find(hidden, from).isEmpty(); }))
+            *failure = "stays open: " + m_roots->Text().mid(from).toStdString();
         return place;
     }
 
@@ -184,8 +192,70 @@ protected:
         }
     }
 
+    // The program on an X server of its own under the window manager `wm`:
+    // the main window moved, then a dialog opened and moved.
+    void UnderManager(const char* wm, const Places& places) {
+        testsupport::Xvfb server("1920x1200x24");
+        ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
+        QTemporaryDir home;
+        m_env.insert("DISPLAY", server.Display());
+        m_env.remove("WAYLAND_DISPLAY");
+        m_env.insert("QT_QPA_PLATFORM", "xcb");
+        m_env.insert("HOME", home.path());
+        m_env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        ChildProcess manager;
+        ASSERT_TRUE(manager.Start(m_env, {wm}));
+        // The manager is in charge once it names its window on the root.
+        ASSERT_TRUE(WaitFor([&] {
+            return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        })) << manager.process.readAllStandardError().toStdString();
+        m_roots = std::make_unique<Xev>();
+        ASSERT_TRUE(m_roots->Start(m_env, {"-root", "-event", "substructure"}));
+        ChildProcess program;
+        ASSERT_TRUE(program.Start(m_env, {KT_PROGRAM}));
+        const QStringList search = {"xdotool", "search", "--onlyvisible", "--pid",
+                                    QString::number(program.process.processId())};
+        QString main;
+        ASSERT_TRUE(WaitFor([&] {
+            return !(main = Run(search).trimmed()).isEmpty() && !main.contains('\n');
+        })) << program.process.readAllStandardError().toStdString();
+
+        {
+            SCOPED_TRACE("the main window");
+            ExpectSamePlacesAfterMove(main, places.inMain, {200, 150});
+        }
+        if (HasFatalFailure())
+            return;
+        const QPoint moved = Place(main);
+
+        // The firmware update, from the system menu as a user opens it.
+        const qsizetype from = m_roots->Text().size();
+        ASSERT_TRUE(Click(main, places.systemButton));
+        ASSERT_FALSE(Shown(from, true).isEmpty()) << "no system menu";
+        Run({"xdotool", "key", "Down", "Down", "Return"});
+        // The owner is disabled before the dialog shows: any move of it is done
+        // by then.
+        ASSERT_FALSE(Shown(from, false).isEmpty())
+            << "no dialog: " << m_roots->Text().mid(from).toStdString();
+        EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back as the dialog opened";
+
+        QString dialog;
+        ASSERT_TRUE(WaitFor([&] {
+            const QStringList shown = Run(search).split('\n', Qt::SkipEmptyParts);
+            for (const QString& w : shown)
+                if (w != main)
+                    dialog = w;
+            return !dialog.isEmpty();
+        }));
+        {
+            SCOPED_TRACE("a dialog");
+            ExpectSamePlacesAfterMove(dialog, places.inDialog, {-150, 100});
+        }
+        EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back";
+    }
+
     QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
-    Xev m_roots;
+    std::unique_ptr<Xev> m_roots;
 };
 
 TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWindowThere) {
@@ -205,74 +275,28 @@ TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWin
         control.GetClientRect(&r);
         return inWindow(control, QPoint(r.Width() / 2, r.Height() / 2));
     };
-    const std::vector<Probe> inMain = {
+    Places places;
+    places.inMain = {
         {"the preset menu", centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton))), 1, true},
         {"the source list", centre(View()->GetSourceList()), 1, false},
         {"an edit's menu", inWindow(View()->GetOutputPage().m_editFreq[4], {3, 5}), 3, true},
     };
-    const QPoint systemButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
-    std::vector<Probe> inDialog;
+    places.systemButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
     apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
-        inDialog.push_back(
+        places.inDialog.push_back(
             {"the file edit's menu", inWindow(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)), {3, 5}), 3, true});
         d.EndDialog(IDCANCEL);
     });
     View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
-    ASSERT_EQ(inDialog.size(), 1u);
+    ASSERT_EQ(places.inDialog.size(), 1u);
     Stop();
 
-    testsupport::Xvfb server("1920x1200x24");
-    ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
-    QTemporaryDir home;
-    m_env.insert("DISPLAY", server.Display());
-    m_env.remove("WAYLAND_DISPLAY");
-    m_env.insert("QT_QPA_PLATFORM", "xcb");
-    m_env.insert("HOME", home.path());
-    m_env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    ChildProcess manager;
-    ASSERT_TRUE(manager.Start(m_env, {"openbox"}));
-    // The manager is in charge once it names its window on the root.
-    ASSERT_TRUE(WaitFor([&] {
-        return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-    })) << manager.process.readAllStandardError().toStdString();
-    ASSERT_TRUE(m_roots.Start(m_env, {"-root", "-event", "substructure"}));
-    ChildProcess program;
-    ASSERT_TRUE(program.Start(m_env, {KT_PROGRAM}));
-    const QStringList search = {"xdotool", "search", "--onlyvisible", "--pid",
-                                QString::number(program.process.processId())};
-    QString main;
-    ASSERT_TRUE(WaitFor([&] { return !(main = Run(search).trimmed()).isEmpty() && !main.contains('\n'); }))
-        << program.process.readAllStandardError().toStdString();
-
-    {
-        SCOPED_TRACE("the main window");
-        ExpectSamePlacesAfterMove(main, inMain, {200, 150});
+    for (const char* wm : {"openbox", "jwm"}) {
+        SCOPED_TRACE(wm);
+        // The second manager only where it is installed.
+        if (!QStandardPaths::findExecutable(wm).isEmpty())
+            UnderManager(wm, places);
     }
-    const QPoint moved = Place(main);
-
-    // The firmware update, from the system menu as a user opens it.
-    const qsizetype from = m_roots.Text().size();
-    ASSERT_TRUE(Click(main, systemButton));
-    ASSERT_FALSE(Shown(from, true).isEmpty()) << "no system menu";
-    Run({"xdotool", "key", "Down", "Down", "Return"});
-    // The owner is disabled before the dialog shows: any move of it is done
-    // by then.
-    ASSERT_FALSE(Shown(from, false).isEmpty()) << "no dialog: " << m_roots.Text().mid(from).toStdString();
-    EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back as the dialog opened";
-
-    QString dialog;
-    ASSERT_TRUE(WaitFor([&] {
-        const QStringList shown = Run(search).split('\n', Qt::SkipEmptyParts);
-        for (const QString& w : shown)
-            if (w != main)
-                dialog = w;
-        return !dialog.isEmpty();
-    }));
-    {
-        SCOPED_TRACE("a dialog");
-        ExpectSamePlacesAfterMove(dialog, inDialog, {-150, 100});
-    }
-    EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back";
 }
 
 } // namespace
