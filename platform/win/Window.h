@@ -94,10 +94,11 @@ struct Window final : platform::MessageTarget {
     bool destroying = false;
     int paints = 0; // BeginPaint calls so far
     bool minimizedByProgram = false;
-    QPoint shownAt; // where Qt was last told an owned top-level window goes
-    std::vector<QPoint>
-        placesAsked;              // where Qt was told a top-level window goes, not reported yet; oldest first
+    QPoint shownAt;               // where Qt was last told an owned top-level window goes
     ScrollBarState scrollBars[2]; // SB_HORZ, SB_VERT
+    // Where Qt was told a top-level window goes and the window system has
+    // not reported yet, oldest first.
+    std::vector<QPoint> placesAsked;
 };
 
 // A backing image is at most this many pixels on a side; a larger window
