@@ -247,6 +247,7 @@ protected:
                     dialog = w;
             return !dialog.isEmpty();
         }));
+        ASSERT_TRUE(Run({"xwininfo", "-id", dialog}).contains("Firmware Update")) << "another dialog opened";
         {
             SCOPED_TRACE("a dialog");
             ExpectSamePlacesAfterMove(dialog, places.inDialog, {-150, 100});
