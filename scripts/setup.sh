@@ -11,7 +11,7 @@ packages=(
     fonts-liberation2 fonts-noto-cjk
     clang libclang-rt-14-dev
     iputils-ping
-    xvfb xdotool x11-xserver-utils x11-utils libxcb-xkb-dev
+    xvfb xdotool x11-xserver-utils x11-utils libxcb-xkb-dev openbox jwm
     qt6-wayland weston
     "$@"
 )

@@ -5,11 +5,13 @@
 #include "platform/win/KeyTranslation.h"
 #include "platform/win/KeysDown.h"
 #include "platform/win/WindowStates.h"
+#include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWindow>
@@ -110,6 +112,16 @@ void HostWidget::resizeEvent(QResizeEvent* e) {
         m_sizeFree = false;
         m_window->SyncWidget();
     }
+}
+
+// Only the window system's own reports: Qt's echo of a place the layer set
+// tells nothing new.  A state the program does not offer (maximised,
+// minimised) is left before anything is placed by it.
+void HostWidget::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    if (m_window && isWindow() && e->spontaneous() && !m_sizeFree && WindowPositionsReported() &&
+        windowHandle() && windowHandle()->windowStates() == Qt::WindowNoState)
+        m_window->Moved(geometry().topLeft());
 }
 
 void HostWidget::showEvent(QShowEvent* e) {

@@ -65,6 +65,9 @@ struct Window final : platform::MessageTarget {
     void SetRect(const QRect& r, bool repaint);
     void SetVisible(bool visible);
     void SyncWidget();
+    // The window system reports a top-level window's client area at `at`
+    // on the screen, whoever moved it.
+    void Moved(QPoint at);
 
     HWND hwnd = nullptr;
     CString className;
@@ -93,6 +96,9 @@ struct Window final : platform::MessageTarget {
     bool minimizedByProgram = false;
     QPoint shownAt;               // where Qt was last told an owned top-level window goes
     ScrollBarState scrollBars[2]; // SB_HORZ, SB_VERT
+    // Where Qt was told a top-level window goes and the window system has
+    // not reported yet, oldest first.
+    std::vector<QPoint> placesAsked;
 };
 
 // A backing image is at most this many pixels on a side; a larger window

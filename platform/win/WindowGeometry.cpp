@@ -8,8 +8,16 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 
 namespace platform::win {
+
+namespace {
+
+// More requests than a drag makes between two reports.
+constexpr std::size_t kPlacesAskedKept = 64;
+
+} // namespace
 
 // White, at least one pixel, and never larger than any screen shows: a
 // window's size may come from outside and must not decide what is allocated.
@@ -62,6 +70,13 @@ void Window::SyncWidget() {
             widget->hide();
         shownAt = placed.topLeft();
     }
+    if (widget->isWindow() && placed.topLeft() != widget->geometry().topLeft() && WindowPositionsReported()) {
+        // Kept until the window system reports a place; a request it never
+        // answers goes with the oldest ones.
+        if (placesAsked.size() == kPlacesAskedKept)
+            placesAsked.erase(placesAsked.begin());
+        placesAsked.push_back(placed.topLeft());
+    }
     widget->setGeometry(placed);
     // A popup made visible before it was placed keeps that state without a
     // Qt window of no size.
@@ -69,6 +84,27 @@ void Window::SyncWidget() {
     widget->setEnabled(Enabled());
     if (widget->isWindow())
         SyncOwnedEnabled(widget);
+}
+
+// The window manager, another program or a screen change may move a window
+// as well as the program: the record follows every place reported, so that
+// what is placed by the window's screen rectangle goes where the window is,
+// and a later sync of the widget keeps it there.  The report of a place the
+// program asked for before its latest request is news of a move already
+// superseded: the record keeps the latest.  The record holds the client
+// area, which is what Qt reports; the frame the window manager draws around
+// it is not the program's, which sees its own frame model around the record.
+void Window::Moved(QPoint at) {
+    const auto asked = std::find(placesAsked.begin(), placesAsked.end(), at);
+    if (asked != placesAsked.end()) {
+        const bool superseded = std::next(asked) != placesAsked.end();
+        placesAsked.erase(placesAsked.begin(), std::next(asked));
+        if (superseded)
+            return;
+    } else {
+        placesAsked.clear();
+    }
+    rect.moveTopLeft(at);
 }
 
 } // namespace platform::win

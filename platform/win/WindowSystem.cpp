@@ -43,6 +43,10 @@ bool PopupsPlacedOnce() {
     return NativeWayland();
 }
 
+bool WindowPositionsReported() {
+    return !NativeWayland();
+}
+
 bool PointerGrabs() {
     return !NativeWayland();
 }

@@ -51,6 +51,10 @@ bool OwnedWindowsArePopups();
 // showing it again.
 bool PopupsPlacedOnce();
 
+// True where the window system tells a window where it is on the screen
+// whenever it moves; a Wayland compositor never does.
+bool WindowPositionsReported();
+
 // True where a window captures the mouse by a grab of its own; on Wayland
 // the window a button went down on keeps the pointer until it goes up, and
 // only a popup may grab.

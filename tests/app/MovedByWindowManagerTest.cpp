@@ -1,0 +1,303 @@
+// Windows moved by the window manager on a real X server, through a move
+// request of another client that the manager carries out: what the program
+// opens under its controls afterwards (a menu, a drop-down list, an edit's
+// menu) keeps its place beside them, in the main window and in a dialog, and
+// a dialog opening leaves the main window where the manager put it.  A move
+// made inside the program would not show this: the program knows of its own
+// moves.
+
+#include "app/UpgradeDlg.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
+#include "tests/app/PresetMenu.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Xvfb.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using testsupport::ChildProcess;
+
+constexpr UINT kSystemMenuButton = 8802;
+constexpr UINT kFirmwareUpdate = 727;
+
+// What a command wrote; `ok` tells whether it succeeded.
+QString Output(const QProcessEnvironment& env, const QStringList& command, bool* ok = nullptr) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(command[0], command.mid(1));
+    const bool done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return done ? QString::fromLatin1(p.readAllStandardOutput()) : QString();
+}
+
+std::string Text(QPoint p) {
+    return std::to_string(p.x()) + "," + std::to_string(p.y());
+}
+
+// Polls `done`; bounded far above a start under a sanitizer on a busy
+// machine.
+template <typename Done> bool WaitFor(Done done) {
+    for (const auto end = Clock::now() + 60s; Clock::now() < end;)
+        if (done())
+            return true;
+    return done();
+}
+
+// A click (or another action) that opens something at a control, in a
+// window's client coordinates.
+struct Probe {
+    const char* what;
+    QPoint at;
+    int button;
+    bool menu; // a menu, a window of its own on the screen; else a list's frame, one the manager holds
+};
+
+// Where the probes go, found in the program run in the test process.
+struct Places {
+    std::vector<Probe> inMain;
+    QPoint systemButton;
+    std::vector<Probe> inDialog;
+};
+
+// What xev reports, kept as it comes.
+class Xev {
+public:
+    bool Start(const QProcessEnvironment& env, const QStringList& args) {
+        return m_xev.Start(env, QStringList{"xev"} + args);
+    }
+    // Everything so far; waits a few milliseconds for more.
+    const QString& Text() {
+        m_xev.process.waitForReadyRead(5);
+        m_text += QString::fromLatin1(m_xev.process.readAllStandardOutput());
+        return m_text;
+    }
+    // The first capture of `pattern` found at or after `from`.
+    QString Find(const QRegularExpression& pattern, qsizetype from) {
+        return pattern.match(Text(), from).captured(1);
+    }
+
+private:
+    ChildProcess m_xev;
+    QString m_text;
+};
+
+class MovedByWindowManager : public apptest::AppFixture {
+protected:
+    QString Run(const QStringList& command) { return Output(m_env, command); }
+    bool Succeeds(const QStringList& command) {
+        bool ok = false;
+        Output(m_env, command, &ok);
+        return ok;
+    }
+    bool Click(const QString& window, QPoint at, int button = 1) {
+        // The pointer leaves after the click: nothing shows for its hovering.
+        return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(at.x()),
+                         QString::number(at.y()), "click", QString::number(button), "mousemove", "0", "0"});
+    }
+
+    QPoint Place(const QString& window) {
+        static const QRegularExpression x(R"(Absolute upper-left X:\s+(-?\d+))"),
+            y(R"(Absolute upper-left Y:\s+(-?\d+))");
+        const QString info = Run({"xwininfo", "-id", window});
+        return QPoint(x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt());
+    }
+
+    // The next top-level window shown after `from` in the root's log.
+    QString Shown(qsizetype from, bool popup) {
+        const QRegularExpression shown(QString(R"(MapNotify event, [^\n]*\n\s+event 0x[0-9a-f]+, window )"
+                                               R"((0x[0-9a-f]+), override %1)")
+                                           .arg(popup ? "YES" : "NO"));
+        QString window;
+        WaitFor([&] { return !(window = m_roots->Find(shown, from)).isEmpty(); });
+        return window;
+    }
+
+    // Where what `probe` opens in `window` stands relative to that window's
+    // client area.  Closed again as a user closes it: a menu with Escape, a
+    // list with another click on its button, away from the first (no double
+    // click).
+    QPoint Opened(const QString& window, const Probe& probe, std::string* failure) {
+        const qsizetype from = m_roots->Text().size();
+        Click(window, probe.at, probe.button);
+        const QString opened = Shown(from, probe.menu);
+        if (opened.isEmpty()) {
+            *failure = "nothing shown";
+            return {};
+        }
+        const QPoint place = Place(opened) - Place(window);
+        if (probe.menu)
+            Run({"xdotool", "key", "Escape"});
+        else
+            Click(window, probe.at + QPoint(8, 0));
+        const QRegularExpression hidden("UnmapNotify event, [^\n]*\n\\s+event 0x[0-9a-f]+, window (" +
+                                        opened + ")");
+        if (!WaitFor([&] { return !m_roots->Find(hidden, from).isEmpty(); }))
+            *failure = "stays open: " + m_roots->Text().mid(from).toStdString();
+        return place;
+    }
+
+    // Moves `window` by `by` as another program asks the manager to; where
+    // it went.  Done once the manager has told the window so: from then on
+    // the program hears of the move before any click that follows.
+    QPoint MoveByManager(const QString& window, QPoint by) {
+        Xev watch;
+        if (!watch.Start(m_env, {"-id", window, "-event", "structure", "-event", "property"}))
+            return {};
+        // xev hears the window once it reports a change of a property set on
+        // it.
+        if (!WaitFor([&] {
+                Run({"xprop", "-id", window, "-f", "KT_WATCHED", "8s", "-set", "KT_WATCHED", "1"});
+                return watch.Text().contains("KT_WATCHED");
+            }))
+            return {};
+        const QPoint to = Place(window) + by;
+        if (!Succeeds({"xdotool", "windowmove", window, QString::number(to.x()), QString::number(to.y())}))
+            return {};
+        const QRegularExpression told(
+            QString(R"(ConfigureNotify event, [^\n]*\n[^\n]*\((%1,%2)\))").arg(to.x()).arg(to.y()));
+        if (!WaitFor([&] { return !watch.Find(told, 0).isEmpty(); }))
+            return {};
+        return to;
+    }
+
+    // Each probe's place in `window` before and after the manager moved the
+    // window by `by`.
+    void ExpectSamePlacesAfterMove(const QString& window, const std::vector<Probe>& probes, QPoint by) {
+        std::vector<QPoint> before;
+        for (const Probe& p : probes) {
+            std::string failure;
+            before.push_back(Opened(window, p, &failure));
+            ASSERT_EQ(failure, "") << p.what << " before the move";
+        }
+        ASSERT_FALSE(MoveByManager(window, by).isNull()) << "the manager did not move the window";
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            std::string failure;
+            EXPECT_EQ(Text(Opened(window, probes[i], &failure)), Text(before[i]))
+                << probes[i].what << " opens where the window was";
+            ASSERT_EQ(failure, "") << probes[i].what << " after the move";
+        }
+    }
+
+    // The program on an X server of its own under the window manager `wm`:
+    // the main window moved, then a dialog opened and moved.
+    void UnderManager(const char* wm, const Places& places) {
+        testsupport::Xvfb server("1920x1200x24");
+        ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
+        QTemporaryDir home;
+        m_env.insert("DISPLAY", server.Display());
+        m_env.remove("WAYLAND_DISPLAY");
+        m_env.insert("QT_QPA_PLATFORM", "xcb");
+        m_env.insert("HOME", home.path());
+        m_env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        ChildProcess manager;
+        ASSERT_TRUE(manager.Start(m_env, {wm}));
+        // The manager is in charge once it names its window on the root.
+        ASSERT_TRUE(WaitFor([&] {
+            return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        })) << manager.process.readAllStandardError().toStdString();
+        m_roots = std::make_unique<Xev>();
+        ASSERT_TRUE(m_roots->Start(m_env, {"-root", "-event", "substructure"}));
+        ChildProcess program;
+        ASSERT_TRUE(program.Start(m_env, {KT_PROGRAM}));
+        const QStringList search = {"xdotool", "search", "--onlyvisible", "--pid",
+                                    QString::number(program.process.processId())};
+        QString main;
+        ASSERT_TRUE(WaitFor([&] {
+            return !(main = Run(search).trimmed()).isEmpty() && !main.contains('\n');
+        })) << program.process.readAllStandardError().toStdString();
+
+        {
+            SCOPED_TRACE("the main window");
+            ExpectSamePlacesAfterMove(main, places.inMain, {200, 150});
+        }
+        if (HasFatalFailure())
+            return;
+        const QPoint moved = Place(main);
+
+        // The firmware update, from the system menu as a user opens it.
+        const qsizetype from = m_roots->Text().size();
+        ASSERT_TRUE(Click(main, places.systemButton));
+        ASSERT_FALSE(Shown(from, true).isEmpty()) << "no system menu";
+        Run({"xdotool", "key", "Down", "Down", "Return"});
+        // The owner is disabled before the dialog shows: any move of it is done
+        // by then.
+        ASSERT_FALSE(Shown(from, false).isEmpty())
+            << "no dialog: " << m_roots->Text().mid(from).toStdString();
+        EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back as the dialog opened";
+
+        QString dialog;
+        ASSERT_TRUE(WaitFor([&] {
+            const QStringList shown = Run(search).split('\n', Qt::SkipEmptyParts);
+            for (const QString& w : shown)
+                if (w != main)
+                    dialog = w;
+            return !dialog.isEmpty();
+        }));
+        ASSERT_TRUE(Run({"xwininfo", "-id", dialog}).contains("Firmware Update")) << "another dialog opened";
+        {
+            SCOPED_TRACE("a dialog");
+            ExpectSamePlacesAfterMove(dialog, places.inDialog, {-150, 100});
+        }
+        EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back";
+    }
+
+    QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
+    std::unique_ptr<Xev> m_roots;
+};
+
+TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWindowThere) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xev", "xwininfo", "xprop"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+
+    // Where the controls sit in their windows, from the same program in this
+    // process.
+    ASSERT_TRUE(Start());
+    const auto inWindow = [](CWnd& control, QPoint at) {
+        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+        return widget->mapTo(widget->window(), at);
+    };
+    const auto centre = [&](CWnd& control) {
+        CRect r;
+        control.GetClientRect(&r);
+        return inWindow(control, QPoint(r.Width() / 2, r.Height() / 2));
+    };
+    Places places;
+    places.inMain = {
+        {"the preset menu", centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton))), 1, true},
+        {"the source list", centre(View()->GetSourceList()), 1, false},
+        {"an edit's menu", inWindow(View()->GetOutputPage().m_editFreq[4], {3, 5}), 3, true},
+    };
+    places.systemButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+    apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
+        places.inDialog.push_back(
+            {"the file edit's menu", inWindow(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)), {3, 5}), 3, true});
+        d.EndDialog(IDCANCEL);
+    });
+    View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
+    ASSERT_EQ(places.inDialog.size(), 1u);
+    Stop();
+
+    for (const char* wm : {"openbox", "jwm"}) {
+        SCOPED_TRACE(wm);
+        // The second manager only where it is installed.
+        if (!QStandardPaths::findExecutable(wm).isEmpty())
+            UnderManager(wm, places);
+    }
+}
+
+} // namespace
