@@ -239,15 +239,16 @@ protected:
             << "no dialog: " << m_roots->Text().mid(from).toStdString();
         EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back as the dialog opened";
 
+        // The system menu may still be closing as the dialog shows: the
+        // dialog is the window that carries its caption.
         QString dialog;
         ASSERT_TRUE(WaitFor([&] {
             const QStringList shown = Run(search).split('\n', Qt::SkipEmptyParts);
             for (const QString& w : shown)
-                if (w != main)
+                if (w != main && Run({"xwininfo", "-id", w}).contains("Firmware Update"))
                     dialog = w;
             return !dialog.isEmpty();
-        }));
-        ASSERT_TRUE(Run({"xwininfo", "-id", dialog}).contains("Firmware Update")) << "another dialog opened";
+        })) << "no firmware update shown: " << Run(search).toStdString();
         {
             SCOPED_TRACE("a dialog");
             ExpectSamePlacesAfterMove(dialog, places.inDialog, {-150, 100});
