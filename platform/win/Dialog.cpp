@@ -32,18 +32,6 @@ struct BitmapFaceUnits {
 };
 constexpr BitmapFaceUnits kBitmapFaces[] = {{"System", 0, 8, 16}, {"MS Sans Serif", 11, 6, 13}};
 
-// Whether `focus` is a window inside `dialog` that it or a window between
-// them hides.
-bool InHiddenControl(HWND dialog, HWND focus) {
-    bool hidden = false;
-    for (const auto* w = platform::win::Window::From(focus); w && w->IsChild(); w = w->parent) {
-        hidden = hidden || !w->Visible();
-        if (w->parent->hwnd == dialog)
-            return hidden;
-    }
-    return false;
-}
-
 } // namespace
 
 CSize DialogBaseUnits(const CFont& font) {
@@ -134,11 +122,9 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool modal) {
         if (const HWND first = keys.NextTabItem(nullptr, false))
             keys.Focus(first);
     }
-    // A page made hidden during the set-up takes the keys as it is made;
-    // left there, they would change a value no one sees.  The dialog keeps
-    // them instead.
-    if (!(style & WS_CHILD) && GetSafeHwnd() && InHiddenControl(m_hWnd, ::GetFocus()))
-        SetFocus();
+    // A page made hidden during the set-up takes the keys as it is made.
+    if (!(style & WS_CHILD) && GetSafeHwnd())
+        platform::win::DialogManager(m_hWnd).TakeKeysFromHiddenControl();
     if (visible && GetSafeHwnd())
         ShowWindow(SW_SHOW);
     return GetSafeHwnd() != nullptr;

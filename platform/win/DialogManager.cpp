@@ -74,6 +74,25 @@ bool DialogManager::Contains(HWND hwnd) const {
     return hwnd == m_hwnd || ControlOf(hwnd) != nullptr;
 }
 
+bool DialogManager::InHiddenControl(HWND hwnd) const {
+    bool hidden = false;
+    for (const Window* w = Window::From(hwnd); w && w->IsChild(); w = w->parent) {
+        hidden = hidden || !w->Visible();
+        if (w->parent->hwnd == m_hwnd)
+            return hidden;
+    }
+    return false;
+}
+
+void DialogManager::TakeKeysFromHiddenControl() const {
+    if (!InHiddenControl(::GetFocus()))
+        return;
+    if (const HWND first = NextTabItem(nullptr, false))
+        Focus(first);
+    else
+        ::SetFocus(m_hwnd);
+}
+
 HWND DialogManager::NextTabItem(HWND from, bool previous) const {
     const std::vector<Window*> controls = Controls();
     const int n = int(controls.size());

@@ -45,6 +45,12 @@ public:
 
     // The dialog itself or a window inside it.
     bool Contains(HWND hwnd) const;
+    // A window inside the dialog that it or a window between them hides.
+    bool InHiddenControl(HWND hwnd) const;
+    // Keys left in a control the dialog hides would change a value no one
+    // sees: they go where the dialog takes them, its first tab stop, else
+    // the dialog itself.
+    void TakeKeysFromHiddenControl() const;
 
     static bool IsDialog(const Window* w);
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,6 +150,22 @@ TEST_F(FirstFocus, EachDialogOpensWithTheKeysWhereTheDesktopPutsThem) {
             EXPECT_EQ(seen.selected, seen.text);
         }
     }
+}
+
+// Keys typed before any click: outputs 9-12's strips stay hidden until a
+// processor's data arrive, and none of them takes what is typed.
+TEST_F(FirstFocus, TheMainWindowStartsWithTheKeysWhereTheyCanBeSeen) {
+    // The form has no tab stop of its own: it keeps them.
+    EXPECT_EQ(CWnd::GetFocus(), View());
+    const int gain = View()->m_pData->GetOutput(11)->GetGain();
+    const CString shown = View()->GetStrip(11).m_editGain.GetWindowText();
+    // What an edit shows cleared, a cut typed and taken.
+    apptest::Press(std::vector<apptest::Stroke>(8, {Qt::Key_Backspace}));
+    apptest::TypeText("-7");
+    apptest::Press({apptest::kEnter});
+    Pump();
+    EXPECT_EQ(View()->m_pData->GetOutput(11)->GetGain(), gain);
+    EXPECT_EQ(View()->GetStrip(11).m_editGain.GetWindowText(), shown);
 }
 
 // PRESET > Save As Machine Preset, a double click on preset 4: the first
