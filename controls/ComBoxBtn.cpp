@@ -76,12 +76,16 @@ bool CComBoxBtn::NamesEntry(int index) const {
 }
 
 // Holders set the selection from stored bytes: an index naming no entry
-// leaves list and caption as they were.
+// leaves list and caption as they were.  The list remembers it as the
+// entry a keyboard change not picked goes back to, so that the list never
+// holds an entry the caption does not show: the wheel steps and a language
+// change read the list's selection.
 void CComBoxBtn::SetCurSel(int index) {
     if (!NamesEntry(index))
         return;
     CDropListBox* list = m_pDrop->GetList();
     list->SetCurSel(index);
+    list->SetCurSelIndex(index);
     CString text;
     list->GetText(index, text);
     SetWindowText(text);

@@ -25,8 +25,9 @@ public:
     // The caption keeps its text.
     void ResetContent();
     void SetUserFlag(int flag) { m_bMoveNotice = flag; }
-    // Selects an entry and shows it as the caption; posts nothing.  An index
-    // naming no entry changes nothing.
+    // Selects an entry, shows it as the caption and makes it the entry a
+    // change taken back returns to; posts nothing.  An index naming no entry
+    // changes nothing.
     void SetCurSel(int index);
     int GetCurSel() const;
 

@@ -18,6 +18,25 @@
 
 namespace platform::win {
 
+namespace {
+
+// The host widget of `owner`'s window under a point of Qt's screen.
+HostWidget* HostUnder(QWidget* owner, QPoint global) {
+    QWidget* top = owner ? owner->window() : nullptr;
+    if (!top || !top->isVisible())
+        return nullptr;
+    const QPoint at = top->mapFromGlobal(global);
+    if (!top->rect().contains(at))
+        return nullptr;
+    QWidget* child = top->childAt(at);
+    for (QWidget* w = child ? child : top; w; w = w->parentWidget())
+        if (auto* host = dynamic_cast<HostWidget*>(w))
+            return host;
+    return nullptr;
+}
+
+} // namespace
+
 HostWidget::HostWidget(Window* w, QWidget* parent) : QWidget(parent), m_window(w) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -185,12 +204,22 @@ bool HostWidget::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+// Qt gives a popup that has the input the pointer's events over the
+// program's other windows too: there they belong to the window under the
+// pointer, as where a drop-down takes no grab (a drop-down's button sees
+// the pointer come back over it).
 void HostWidget::Mouse(QMouseEvent* e, UINT message) {
     if (!m_window)
         return;
     SyncModifierKeys(e->modifiers());
-    const QPoint p = e->position().toPoint();
-    MouseInput(m_window->hwnd, message, POINT{p.x(), p.y()}, KeyFlags(e->buttons(), e->modifiers()));
+    HostWidget* under = this;
+    if (isWindow() && windowType() == Qt::Popup && !rect().contains(e->position().toPoint()))
+        if (HostWidget* other = HostUnder(parentWidget(), e->globalPosition().toPoint());
+            other && other->m_window)
+            under = other;
+    const QPoint p =
+        under == this ? e->position().toPoint() : under->mapFromGlobal(e->globalPosition()).toPoint();
+    MouseInput(under->m_window->hwnd, message, POINT{p.x(), p.y()}, KeyFlags(e->buttons(), e->modifiers()));
 }
 
 } // namespace platform::win

@@ -1,11 +1,29 @@
 #include "platform/win/KeyboardLoss.h"
 
+#include "platform/win/HostWidget.h"
 #include "platform/win/KeysDown.h"
 #include "platform/win/WindowStates.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QWindow>
 
 namespace platform::win {
+
+namespace {
+
+// Keys that reach any of the layer's windows reach the layer, whichever of
+// them has the keyboard: a held key going on into a dialog it opened is
+// still the same key, and its release still comes.
+bool LayersWindow(const QWindow* window) {
+    if (!window)
+        return false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window)
+            return dynamic_cast<HostWidget*>(top) != nullptr;
+    return false;
+}
+
+} // namespace
 
 void WatchKeyboardLoss() {
     static const bool hooked = [] {
@@ -18,9 +36,17 @@ void WatchKeyboardLoss() {
             ForgetKeysDown();
             LeavePopupFocus(nullptr);
         });
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* focus) {
+            if (!LayersWindow(focus))
+                ForgetKeysDown();
+        });
         return true;
     }();
     (void)hooked;
+}
+
+void KeyboardGoesElsewhere() {
+    ForgetKeysDown();
 }
 
 } // namespace platform::win

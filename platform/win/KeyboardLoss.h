@@ -1,12 +1,19 @@
 #pragma once
 
-// Another application taking the keyboard: the keys held down come up
-// where the program does not see them, and a drop-down's control loses the
-// focus as at the activation of another window.
+// The keyboard going where the layer does not see its keys: another
+// application, or a window of this one that is none of the layer's (a popup
+// menu, the file chooser).  The keys held down then come up there, so the
+// layer no longer counts them as down; and a drop-down's control loses the
+// focus as at the activation of another window when the application loses
+// the keyboard.
 
 namespace platform::win {
 
 // Once the application object exists; later calls do nothing.
 void WatchKeyboardLoss();
+
+// A window that is none of the layer's takes the keyboard now: called as a
+// popup menu or a dialog of Qt's own opens.
+void KeyboardGoesElsewhere();
 
 } // namespace platform::win

@@ -2,6 +2,7 @@
 
 #include "platform/res/Resources.h"
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/KeyboardLoss.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
@@ -88,6 +89,8 @@ public:
         Fill(qmenu, menu);
         const QPoint at = top ? PopupPosition(topWidget, top->ScreenOrigin(), QPoint(screen.x, screen.y))
                               : QPoint(screen.x, screen.y);
+        // The menu takes the keyboard: the keys down now come up in it.
+        KeyboardGoesElsewhere();
         QAction* chosen = qmenu.exec(at);
         return chosen ? chosen->data().toUInt() : 0;
     }

@@ -1,5 +1,6 @@
 #include "platform/win/QtFileDialog.h"
 
+#include "platform/win/KeyboardLoss.h"
 #include "platform/win/Window.h"
 
 #include <QApplication>
@@ -61,6 +62,9 @@ bool QtFileDialog::Choose(const FileDialogRequest& request, CString& path) {
     }
     if (!request.fileName.empty())
         dialog.selectFile(QString::fromStdString(request.fileName));
+    // Qt's own dialog has the keys while it runs, the releases of those
+    // down now too.
+    KeyboardGoesElsewhere();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = dialog.selectedFiles().constFirst().toStdString();

@@ -4,6 +4,7 @@
 #include "app/GainDlg.h"
 #include "pages/output/OutputDlg.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 #include "tests/app/QtInput.h"
 
 namespace {
@@ -35,6 +36,40 @@ TEST_F(KeyRepeat, AHeldDigitTypesAtEachRepeatAndAHeldSpaceClicksOnce) {
     Hold({Qt::Key_Space}, 0);
     Pump();
     EXPECT_EQ(g_bMasterOn, on);
+}
+
+// The keys that open a menu come up in it, which has the keyboard by then,
+// as the X server gives them: after the menu they are not down for the
+// program, and a Space that follows is a stroke of its own.
+TEST_F(KeyRepeat, KeysReleasedInAMenuAreNotDownAfterIt) {
+    ASSERT_TRUE(Start());
+    CNumEdit& edit = View()->GetOutputPage().m_editFreq[4];
+    apptest::ClickAt(edit, {5, 5});
+    ASSERT_EQ(CWnd::GetFocus(), &edit);
+    bool shown = false;
+    apptest::WhenMenuOpen([&](QMenu& menu) {
+        shown = true;
+        QTest::sendKeyEvent(QTest::Release, &menu, Qt::Key_F10, QString(), Qt::ShiftModifier);
+        QTest::sendKeyEvent(QTest::Release, &menu, Qt::Key_Shift, QString(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, &menu, Qt::Key_Escape, QString(), Qt::NoModifier);
+    });
+    QWidget* keys = apptest::KeyboardWindow();
+    ASSERT_NE(keys, nullptr);
+    QTest::sendKeyEvent(QTest::Press, keys, Qt::Key_Shift, QString(), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Press, keys, Qt::Key_F10, QString(), Qt::ShiftModifier);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(CWnd::GetFocus(), &edit);
+
+    CWnd* mute = View()->GetGainPanel().GetDlgItem(2819);
+    ASSERT_NE(mute, nullptr);
+    mute->SetFocus();
+    const int on = g_bMasterOn;
+    apptest::Press({{Qt::Key_Space}});
+    Pump();
+    EXPECT_NE(g_bMasterOn, on) << "a Space after the menu clicks";
+    apptest::Press({{Qt::Key_Space}});
+    Pump();
+    EXPECT_EQ(g_bMasterOn, on) << "each Space clicks once";
 }
 
 } // namespace

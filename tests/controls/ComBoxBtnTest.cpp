@@ -174,6 +174,21 @@ TEST_F(ComBoxBtnTest, AKeyInTheListWithTheMouseOutsideTakesTheChangeBack) {
     EXPECT_EQ(dlg.combo.GetWindowText(), "");
 }
 
+// The list never holds an entry the caption does not show: the wheel goes
+// on from the entry set last, not from the one picked last.
+TEST_F(ComBoxBtnTest, AChangeTakenBackReturnsToTheEntrySetLast) {
+    dlg.combo.SetCurSel(2);
+    Open();
+    platform::win::MouseInput(Button(), WM_MOUSEMOVE, {7, 7});
+    ASSERT_EQ(CWnd::GetFocus(), &List());
+    platform::win::KeyInput(VK_DOWN);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_EQ(dlg.combo.GetCurSel(), 2);
+    EXPECT_EQ(dlg.combo.GetWindowText(), "Entry 2");
+    platform::win::WheelInput(Button(), -WHEEL_DELTA, {5, 5});
+    EXPECT_EQ(TakePicks(), (Picks{{kReportedId, 3}}));
+}
+
 TEST_F(ComBoxBtnTest, AnotherApplicationTakingTheKeyboardClosesThePopup) {
     Open();
     platform::win::MouseInput(Button(), WM_MOUSEMOVE, {7, 7});

@@ -2,14 +2,18 @@
 // press, each later one a repeat (bit 30 of lParam), and one key-up at the
 // end, however the platform delivers the hold.
 
+#include "platform/win/Menu.h"
 #include "platform/win/Window.h"
 #include "platform/win/Wnd.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,64 @@ TEST(HeldKey, LaterKeyDownsAreRepeatsAndOneKeyUpEndsItWhateverThePlatformMarks) 
         }
         EXPECT_EQ(wnd.seen, std::string(c.seen) + "du");
     }
+    wnd.DestroyWindow();
+}
+
+// A key is down until its release reaches the program, which it does
+// through any of the program's windows: a hold goes on into another of them.
+// Where the keyboard goes to a window of Qt's own (a menu, the file chooser)
+// or leaves the program, the release goes there, and the key's next press is
+// a fresh one.
+TEST(HeldKey, AKeyIsFreshAgainOnceItsReleaseMayGoElsewhere) {
+    KeyLog wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, "KeyLog", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 60, 40}, nullptr, 0));
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "KeyLog", "", WS_POPUP | WS_VISIBLE, RECT{80, 0, 140, 40}, nullptr, 0));
+    QWidget* otherWidget = platform::win::Window::From(other.GetSafeHwnd())->widget;
+    otherWidget->winId();
+    QWidget qtOwn;
+    qtOwn.winId();
+    auto focusTo = [](QWindow* window) { emit qApp->focusWindowChanged(window); };
+    const struct {
+        const char* keyboardTo;
+        std::function<void()> change;
+        const char* seen;
+    } cases[] = {
+        {"another window of the program", [&] { focusTo(otherWidget->windowHandle()); }, "dru"},
+        {"a window of Qt's own", [&] { focusTo(qtOwn.windowHandle()); }, "ddu"},
+        {"no window of the program", [&] { focusTo(nullptr); }, "ddu"},
+        {"a popup menu",
+         [&] {
+             QTimer closer;
+             QObject::connect(&closer, &QTimer::timeout, [] {
+                 if (QWidget* menu = QApplication::activePopupWidget())
+                     menu->close();
+             });
+             closer.start(1);
+             CMenu menu;
+             menu.CreatePopupMenu();
+             menu.AppendMenu(MF_STRING, 1, "Item");
+             menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &wnd);
+         },
+         "ddu"},
+    };
+    QWidget* widget = platform::win::Window::From(wnd.GetSafeHwnd())->widget;
+    auto send = [&](QEvent::Type type) {
+        QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, 65, 0, 0, QString(" "));
+        QApplication::sendEvent(widget, &e);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyboardTo);
+        wnd.SetFocus();
+        wnd.seen.clear();
+        send(QEvent::KeyPress);
+        c.change();
+        wnd.SetFocus();
+        send(QEvent::KeyPress);
+        send(QEvent::KeyRelease);
+        EXPECT_EQ(wnd.seen, c.seen);
+    }
+    other.DestroyWindow();
     wnd.DestroyWindow();
 }
 

@@ -6,6 +6,8 @@
 
 #include "app/DisplayDlg.h"
 #include "controls/ComBoxBtn.h"
+#include "pages/output/OutputDlg.h"
+#include "platform/win/InputState.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/DialogSteps.h"
 #include "tests/app/QtInput.h"
@@ -16,6 +18,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <gmock/gmock.h>
+
+#include <optional>
+#include <variant>
 
 namespace {
 
@@ -74,7 +79,50 @@ protected:
 };
 
 // With the compositor's own input, each test on a compositor of its own.
-class NativeWaylandSeat : public NativeWayland {};
+class NativeWaylandSeat : public NativeWayland {
+protected:
+    // Where the program's screen lies on the X server under the compositor,
+    // from the pointer's place as the main window sees it: each move to a
+    // new point brings one pointer event, and two in a row a known step
+    // apart show that the event seen is the last move's.
+    bool FindSeatOffset() {
+        const QPoint step(10, 5);
+        std::optional<QPoint> last;
+        for (int i = 0; i < 40; ++i) {
+            const QPoint to = QPoint(500, 400) + i * step;
+            const QPoint before = platform::win::Input().mouseScreen;
+            if (!Seat({"mousemove", to}))
+                return false;
+            if (!PumpUntil([&] { return platform::win::Input().mouseScreen != before; }, 5000)) {
+                last.reset();
+                continue;
+            }
+            const QPoint seen = platform::win::Input().mouseScreen;
+            if (last && seen - *last == step) {
+                m_offset = to - seen;
+                return true;
+            }
+            last = seen;
+        }
+        return false;
+    }
+    // xdotool with points of the program's screen.
+    bool Seat(std::initializer_list<std::variant<const char*, QPoint>> arguments) {
+        QStringList list;
+        for (const auto& a : arguments) {
+            if (const QPoint* p = std::get_if<QPoint>(&a))
+                list << QString::number(p->x() + m_offset.x()) << QString::number(p->y() + m_offset.y());
+            else
+                list << std::get<const char*>(a);
+        }
+        return waylandtest::SeatInput(list);
+    }
+    bool Active() {
+        return PumpUntil([this] { return Main()->windowHandle()->isExposed() && Main()->isActiveWindow(); });
+    }
+
+    QPoint m_offset;
+};
 
 TEST_F(NativeWayland, MenusArePopupsOfTheMainWindowAtTheirButtonByMouseAndBySpace) {
     ASSERT_TRUE(Start());
@@ -146,6 +194,84 @@ TEST_F(NativeWaylandSeat, AMenuOpenedBySpaceKeepsTheInputAfterTheReleaseAndAClic
         waylandtest::SeatInput({"keyup", "space"});
         if (auto* menu = QApplication::activePopupWidget())
             menu->close();
+    }
+}
+
+// The menu opens at the press and takes the keyboard, so the release comes
+// up in the menu: each stroke is a stroke of its own, however the menu
+// before it was closed.
+TEST_F(NativeWaylandSeat, SpaceOpensAMenuAtEachOfFourStrokesWithEscapeOrAClickBetween) {
+    KT_NEED_SEAT();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    ASSERT_TRUE(Active());
+    CWnd* button = View()->GetDlgItem(8801);
+    ASSERT_NE(button, nullptr);
+    button->SetFocus();
+    for (int stroke = 0; stroke < 4; ++stroke) {
+        const bool byClick = stroke % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "stroke " << stroke + 1);
+        bool shown = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+                return;
+            watch.stop();
+            shown = true;
+            EXPECT_TRUE(waylandtest::SeatInput({"keyup", "space"}));
+            // Escape, or a click on the compositor's panel, outside every
+            // window of the program.
+            EXPECT_TRUE(byClick ? waylandtest::SeatInput({"mousemove", "640", "12", "click", "1"})
+                                : waylandtest::SeatInput({"key", "Escape"}));
+        });
+        watch.start(1);
+        ASSERT_TRUE(waylandtest::SeatInput({"keydown", "space"}));
+        EXPECT_TRUE(PumpUntil([&] { return shown && !QApplication::activePopupWidget(); }));
+        if (!shown) {
+            watch.stop();
+            waylandtest::SeatInput({"keyup", "space"});
+        }
+        if (auto* open = QApplication::activePopupWidget())
+            open->close();
+        ASSERT_TRUE(Active());
+        ASSERT_EQ(CWnd::GetFocus(), button);
+    }
+}
+
+// Once the pointer moves over the button of an open list, the list has the
+// keys: a selection change by keyboard with the pointer outside the list is
+// taken back, Return and Escape close it, and nothing else on the window
+// changes.
+TEST_F(NativeWaylandSeat, AnOpenListTakesUpReturnAndEscapeAndNothingOutsideItChanges) {
+    KT_NEED_SEAT();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    ASSERT_TRUE(Active());
+    ASSERT_TRUE(FindSeatOffset());
+    CComBoxBtn& slope = View()->GetOutputPage().m_cbHighSlope;
+    CRect rc;
+    slope.GetWindowRect(&rc);
+    const QPoint over(rc.CenterPoint().x, rc.CenterPoint().y);
+    QWidget* drop = WidgetOf(*slope.GetDropWnd());
+    const CWnd* list = slope.GetDropWnd()->GetList();
+    for (const char* key : {"Up", "Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        clock->Advance(1000); // a press of its own, no double click
+        ASSERT_TRUE(Seat({"mousemove", over, "click", "1"}));
+        ASSERT_TRUE(PumpUntil([&] { return drop->isVisible(); }));
+        ASSERT_TRUE(Seat({"mousemove", over + QPoint(1, 0)}));
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == list; }));
+        const CString caption = slope.GetWindowText();
+        const int entry = slope.GetCurSel();
+        g_bOutChanged[g_nCurOutChannel] = 0;
+        const QImage before = Render();
+        ASSERT_TRUE(waylandtest::SeatInput({"key", key}));
+        EXPECT_TRUE(PumpUntil([&] { return !drop->isVisible(); }));
+        EXPECT_EQ(slope.GetWindowText(), caption);
+        EXPECT_EQ(slope.GetCurSel(), entry);
+        EXPECT_EQ(g_bOutChanged[g_nCurOutChannel], 0);
+        EXPECT_TRUE(Render() == before) << "the window changed";
     }
 }
 
