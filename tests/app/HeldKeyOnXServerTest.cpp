@@ -174,15 +174,7 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     testsupport::Xvfb server("1280x1024x24", {"taskset", "-c", cpu});
     ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
     QTemporaryDir home;
-    m_env.insert("DISPLAY", server.Display());
-    m_env.remove("WAYLAND_DISPLAY");
-    m_env.insert("QT_QPA_PLATFORM", "xcb");
-    m_env.insert("HOME", home.path());
-    m_env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    QDir().mkpath(home.filePath("run"));
-    QFile::setPermissions(home.filePath("run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    m_env = testsupport::XSessionEnvironment(server.Display(), home);
 
     // The server repeats a held key after 100 ms, 40 times a second.
     ASSERT_TRUE(RunToEnd(m_env, {"xset", "r", "rate", "100", "40"}));

@@ -198,11 +198,7 @@ protected:
         testsupport::Xvfb server("1920x1200x24");
         ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
         QTemporaryDir home;
-        m_env.insert("DISPLAY", server.Display());
-        m_env.remove("WAYLAND_DISPLAY");
-        m_env.insert("QT_QPA_PLATFORM", "xcb");
-        m_env.insert("HOME", home.path());
-        m_env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        m_env = testsupport::XSessionEnvironment(server.Display(), home);
         ChildProcess manager;
         ASSERT_TRUE(manager.Start(m_env, {wm}));
         // The manager is in charge once it names its window on the root.
@@ -248,7 +244,8 @@ protected:
                 if (w != main && Run({"xwininfo", "-id", w}).contains("Firmware Update"))
                     dialog = w;
             return !dialog.isEmpty();
-        })) << "no firmware update shown: " << Run(search).toStdString();
+        })) << "no firmware update shown: "
+            << Run(search).toStdString();
         {
             SCOPED_TRACE("a dialog");
             ExpectSamePlacesAfterMove(dialog, places.inDialog, {-150, 100});

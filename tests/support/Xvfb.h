@@ -5,7 +5,10 @@
 
 #include "tests/support/ChildProcess.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <chrono>
 
@@ -44,5 +47,22 @@ private:
     ChildProcess m_server;
     QString m_display;
 };
+
+// The environment of the program run on `display` as on a desktop's X
+// session of its own: its settings and runtime folder in `home`, nothing of
+// the user's.
+inline QProcessEnvironment XSessionEnvironment(const QString& display, const QTemporaryDir& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    QDir().mkpath(home.filePath("run"));
+    QFile::setPermissions(home.filePath("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    return env;
+}
 
 } // namespace testsupport
