@@ -86,14 +86,25 @@ void QueueStatusPoll(CTALQ50View& view) {
     view.GetKTVCommand().AddCommand(BuildBandFrame(DATA_STATUS_POLL, 0, 0));
 }
 
-// Exchanges one step at a time: the link is open but its thread is stopped.
-void StopThreadKeepLink(CTALQ50View& view, int linkMode) {
+// Exchanges one step at a time: the link stays open but its thread is
+// stopped.  The stop may catch the thread inside a send or a receive, which it
+// ends by shutting the connection down, and an answer may still be on its
+// way: the steps go on over a fresh connection, as the link's own reopen
+// would make one.  False when none could be made.
+bool StopThreadKeepLink(TcpRig& rig) {
+    CTALQ50View& view = *rig.view;
     view.StopCommThread(1);
     view.m_bConnected = 1;
-    g_nLinkMode = linkMode;
+    g_nLinkMode = 2;
+    g_bNetLinkUp = 1;
     g_bHandshakeWait = 0; // the connect's handshake may not have been answered yet
-    std::lock_guard lock(g_csSend);
-    view.GetKTVCommand().ClearCommands();
+    {
+        std::lock_guard lock(g_csSend);
+        view.GetKTVCommand().ClearCommands();
+        view.GetKTVCommand().ResetReceiver();
+    }
+    rig.socket->Close();
+    return rig.socket->Connect() == 1;
 }
 
 // Every poll was answered and the link still stands: the figures are of
@@ -110,8 +121,10 @@ void NetExchange(benchmark::State& state) {
         state.SkipWithError("no connection to the simulated processor");
         return;
     }
-    StopThreadKeepLink(*rig.view, 2);
-    g_bNetLinkUp = 1;
+    if (!StopThreadKeepLink(rig)) {
+        state.SkipWithError("no fresh connection to the simulated processor");
+        return;
+    }
     for (auto _ : state) {
         QueueStatusPoll(*rig.view);
         rig.view->NetDataStep();
@@ -157,8 +170,10 @@ void AllPresetsOverTcp(benchmark::State& state) {
         state.SkipWithError("no connection to the simulated processor");
         return;
     }
-    StopThreadKeepLink(*rig.view, 2);
-    g_bNetLinkUp = 1;
+    if (!StopThreadKeepLink(rig)) {
+        state.SkipWithError("no fresh connection to the simulated processor");
+        return;
+    }
     std::int64_t frames = 0;
     for (auto _ : state) {
         rig.view->SendAllPresets();

@@ -126,6 +126,10 @@ int CNet_Socket::PingDevice(platform::Wakeup* wakeup) {
     return answered;
 }
 
+std::thread::id CNet_Socket::GetPingThread() const {
+    return m_pPingThread->GetThread();
+}
+
 void CNet_Socket::StartPing() {
     m_pPingThread->SetSocket(this);
     m_pPingThread->StartTimer(kPingPeriodMs);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class CPing_Net_Thread;
 namespace platform {
@@ -76,6 +77,8 @@ public:
     int GetSendTimeout() const { return m_nSendTimeout; }
     int GetRecvTimeout() const { return m_nRecvTimeout; }
     int GetLastPingResult() const { return m_nLastPingResult.load(); }
+    // The thread whose ticks run OnPingTick.
+    std::thread::id GetPingThread() const;
 
 private:
     int ReceiveInto(int capacity, int* length);

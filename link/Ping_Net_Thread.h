@@ -40,6 +40,7 @@ public:
     void OnTimer(UINT_PTR id);
 
     DWORD GetThreadId() const { return m_nThreadId; }
+    std::thread::id GetThread() const { return m_thread.get_id(); }
     bool IsRunning() const { return m_bRunning.load(); }
     bool IsBusy() const { return m_bBusy.load() != 0; }
 

@@ -4,7 +4,9 @@
 // under test sleeps.  Timers started while it is installed live on it:
 // Advance fires what falls due, in time order, on the advancing thread.
 // A test may hold long sleeps, so that code under test sits in one until the
-// test moves the time on or ends the wait by other means.
+// test moves the time on or ends the wait by other means.  It may also hold
+// every sleep of a background thread, which then waits for the time others
+// move on instead of moving it under a thread that is timing something.
 
 #include "platform/sys/Clock.h"
 
@@ -14,7 +16,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 namespace platform {
 
@@ -35,44 +39,44 @@ public:
     // one waits until the time reaches its end.
     void SleepMs(std::int64_t ms) override {
         std::unique_lock lock(m_mutex);
-        if (!IsHeldLocked(ms)) {
+        const std::thread::id thread = std::this_thread::get_id();
+        if (!IsHeldLocked(ms, thread)) {
             lock.unlock();
             Advance(ms);
             return;
         }
         const std::int64_t due = m_now + ms;
-        const auto held = m_held.insert(ms);
-        m_heldChanged.notify_all();
-        m_heldChanged.wait(lock, [&] { return m_now >= due || !IsHeldLocked(ms); });
-        m_held.erase(held);
+        const auto held = Enter(ms);
+        m_heldChanged.wait(lock, [&] { return m_now >= due || !IsHeldLocked(ms, thread); });
+        Leave(held);
     }
 
     // A held wait ends when `done` holds (its waker notifies `changed`), or
     // when the time reaches its end.
     bool WaitMs(std::int64_t ms, std::condition_variable& changed, std::unique_lock<std::mutex>& lock,
                 const std::function<bool()>& done) override {
-        std::multiset<std::int64_t>::iterator held;
+        const std::thread::id thread = std::this_thread::get_id();
+        std::optional<std::multiset<std::int64_t>::iterator> held;
         std::int64_t due = 0;
         {
             std::unique_lock own(m_mutex);
-            if (!IsHeldLocked(ms)) {
+            if (!IsHeldLocked(ms, thread)) {
                 own.unlock();
                 return Clock::WaitMs(ms, changed, lock, done);
             }
             due = m_now + ms;
-            held = m_held.insert(ms);
+            held = Enter(ms);
         }
-        m_heldChanged.notify_all();
         // Advance notifies this clock, the waker `changed`: look at both.
         auto over = [&] {
             std::lock_guard own(m_mutex);
-            return m_now >= due || !IsHeldLocked(ms);
+            return m_now >= due || !IsHeldLocked(ms, thread);
         };
         while (!done() && !over())
             changed.wait_for(lock, std::chrono::milliseconds(1));
         {
             std::lock_guard own(m_mutex);
-            m_held.erase(held);
+            Leave(held);
         }
         return done();
     }
@@ -83,6 +87,25 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_holdFrom = ms;
+        }
+        m_heldChanged.notify_all();
+    }
+
+    // From now on every sleep and wait of `thread` is held, whatever its
+    // length, until the time reaches its end (or, for a wait, its waker ends
+    // it).  A background thread that paces itself with pauses then no longer
+    // moves the time on while another thread is between the start of an
+    // exchange and its time limit.  Such a pause counts as held for
+    // WaitForHeld and ShortestHeld only if its length is held too.
+    // Let go of it before the thread ends: a later thread may get its id.
+    void HoldSleepsOf(std::thread::id thread) {
+        std::lock_guard lock(m_mutex);
+        m_heldThreads.insert(thread);
+    }
+    void LetGoOf(std::thread::id thread) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_heldThreads.erase(thread);
         }
         m_heldChanged.notify_all();
     }
@@ -151,6 +174,22 @@ public:
 
 private:
     bool IsHeldLocked(std::int64_t ms) const { return m_holdFrom > 0 && ms >= m_holdFrom; }
+    bool IsHeldLocked(std::int64_t ms, std::thread::id thread) const {
+        return IsHeldLocked(ms) || m_heldThreads.contains(thread);
+    }
+    // Records a held pause; only one whose length is held is seen by
+    // WaitForHeld and ShortestHeld.
+    std::optional<std::multiset<std::int64_t>::iterator> Enter(std::int64_t ms) {
+        if (!IsHeldLocked(ms))
+            return std::nullopt;
+        const auto held = m_held.insert(ms);
+        m_heldChanged.notify_all();
+        return held;
+    }
+    void Leave(const std::optional<std::multiset<std::int64_t>::iterator>& held) {
+        if (held)
+            m_held.erase(*held);
+    }
 
     struct Timer {
         std::int64_t period = 1;
@@ -165,6 +204,7 @@ private:
     Clock* m_previous = nullptr;
     std::int64_t m_holdFrom = 0;
     std::multiset<std::int64_t> m_held;
+    std::set<std::thread::id> m_heldThreads;
     std::condition_variable m_heldChanged;
 };
 

@@ -75,6 +75,7 @@ protected:
         dialogs.Answer(saved);
         ChooseFromPresetMenu(kSaveAllPresetsItem);
         EXPECT_TRUE(PumpUntil([&] { return g_bTransferBusy == 0; }, 60'000));
+        EXPECT_EQ(TransferEnd(), "done");
         return saved;
     }
     // The values of the system data's master switch the processor was sent.
@@ -159,6 +160,7 @@ TEST_F(AllPresetsOverTcpThreaded, TheSavedFileHoldsTheProcessorsPresetsAndLoadin
     // The transfer ends for the user when the popup may go: by then the
     // file holds every preset.
     ASSERT_TRUE(PumpUntil([&] { return g_bTransferBusy == 0; }, 60'000));
+    ASSERT_EQ(TransferEnd(), "done");
     ASSERT_TRUE(QFile::exists(QString::fromStdString(saved)));
     EXPECT_TRUE(StoredPresetsIn(saved) ==
                 StoredPresetsOf(original, m_dir.filePath("expected.rdda").toStdString()));
@@ -178,7 +180,8 @@ TEST_F(AllPresetsOverTcpThreaded, TheSavedFileHoldsTheProcessorsPresetsAndLoadin
     ASSERT_EQ(g_bTransferBusy, 1) << "the writes were queued";
     const sim::SimMemory loaded = ProgramsPresets();
     ASSERT_TRUE(
-        PumpUntil([&] { return g_bTransferBusy == 0 && SameRecords(processor.Memory(), loaded); }, 60'000));
+        PumpUntil([&] { return g_bTransferBusy == 0 && SameRecords(processor.Memory(), loaded); }, 60'000))
+        << TransferEnd();
     // The batch ends with the master switched back on.
     ASSERT_TRUE(PumpUntil([&] { return MasterWrites().size() >= 2; }));
     EXPECT_EQ(MasterWrites(), (std::vector<BYTE>{0, 1}));
@@ -206,7 +209,7 @@ TEST_F(AllPresetsOverTcpThreaded, LoadingAPresetWhoseMuteWriteIsAnsweredTwiceBri
     LoadMachinePreset(preset);
     ASSERT_TRUE(PumpUntil([&] {
         return g_bOnline != 0 && g_bTransferBusy == 0 && Sent(frame::kCmdRead, DATA_OUTPUT, 11, preset) == 1;
-    }));
+    })) << TransferEnd();
     const sim::SimMemory memory = processor.Memory();
     CModelLock lock(true);
     EXPECT_TRUE(SameRecords(g_DeviceImage, memory.Image(preset)));

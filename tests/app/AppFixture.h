@@ -17,6 +17,7 @@
 #include "sim/lib/SimHidBackend.h"
 #include "sim/lib/SimProcessor.h"
 #include "tests/link/FakePing.h"
+#include "tests/link/HeldPingPauses.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace apptest {
@@ -66,6 +69,9 @@ protected:
         boxes = std::make_unique<platform::RecordingMessageBox>();
         app->m_lpCmdLine = commandLine;
         const bool started = app->InitInstance() != FALSE;
+        // Before the first pump hands the ping thread a tick.
+        if (started && View())
+            pingPauses.emplace(*clock, View()->GetLink().GetNetLink());
         Pump();
         return started;
     }
@@ -73,6 +79,7 @@ protected:
         if (!app)
             return;
         app->ExitInstance();
+        pingPauses.reset();
         boxes.reset();
         app.reset();
         Pump();
@@ -89,16 +96,32 @@ protected:
             platform::PumpMessages();
         }
     }
-    // Handles messages until `done` holds; bounded by real time.
+    // Handles messages until `done` holds; bounded by real time.  It looks
+    // before it handles: what the link posted before the state `done` saw
+    // (the end notice behind the answer that ended a transfer) is handled
+    // before the wait returns, not left to land in the test's next step.
     static bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
+        for (;;) {
+            const bool held = done();
+            const bool late = std::chrono::steady_clock::now() >= end;
             Pump();
-            if (done())
-                return true;
+            if (held || late)
+                return held;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return done();
+    }
+
+    // How a transfer a test waited for ended, in words a failure shows:
+    // "done" when the link is still up and online and no message was shown.
+    std::string TransferEnd() const {
+        if (boxes && !boxes->Entries().empty())
+            return "message: " + boxes->Entries().back().text;
+        if (!View() || !View()->GetLink().m_bConnected)
+            return "link lost";
+        if (!g_bOnline)
+            return "offline";
+        return "done";
     }
 
     CTALQ50Form* View() const { return g_pView; }
@@ -135,6 +158,7 @@ protected:
     linktest::FakePingRunner ping;
     std::unique_ptr<CTALQ50App> app;
     std::unique_ptr<platform::RecordingMessageBox> boxes;
+    std::optional<linktest::HeldPingPauses> pingPauses;
 
 private:
     platform::HidBackend* m_previousBackend = nullptr;

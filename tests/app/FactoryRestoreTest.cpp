@@ -137,14 +137,6 @@ protected:
     bool WaitOnline() {
         return PumpUntil([&] { return g_bOnline != 0 && syncForm.allControlsUpdated > 0; });
     }
-    bool PumpUntil(const std::function<bool()>& done) {
-        return platform::WaitHandlingSentMessages(
-            [&] {
-                platform::PumpMessages();
-                return done();
-            },
-            20000);
-    }
     linktest::FakePingRunner ping;
 };
 
@@ -156,6 +148,7 @@ TEST_F(FactoryRestoreThreaded, TheProcessorsLivePresetAndSixPresetsBecomeTheFact
     view->RestoreFactoryData();
     ASSERT_EQ(syncForm.popupMode, 1);
     ASSERT_TRUE(PumpUntil([&] { return g_bTransferBusy == 0; }));
+    ASSERT_EQ(TransferEnd(), "done");
     // The factory data as the program holds them after reading the file.
     std::vector<BYTE> factory[kPresetCount + 1];
     {

@@ -246,14 +246,6 @@ protected:
         view->StopCommThread(1);
         SyncView::TearDown();
     }
-    bool PumpUntil(const std::function<bool()>& done) {
-        return platform::WaitHandlingSentMessages(
-            [&] {
-                platform::PumpMessages();
-                return done();
-            },
-            20000);
-    }
 
     linktest::FakePingRunner ping;
     SolidPictures pictures;

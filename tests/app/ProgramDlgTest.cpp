@@ -304,14 +304,6 @@ protected:
         view->StopCommThread(1);
         ProgramDlgTest::TearDown();
     }
-    bool PumpUntil(const std::function<bool()>& done) {
-        return platform::WaitHandlingSentMessages(
-            [&] {
-                platform::PumpMessages();
-                return done();
-            },
-            20000);
-    }
     linktest::FakePingRunner ping;
 };
 

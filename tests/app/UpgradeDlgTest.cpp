@@ -12,6 +12,7 @@
 #include "tests/link/FakeFileDialog.h"
 #include "tests/link/FakePing.h"
 #include "tests/link/FirmwareTestFiles.h"
+#include "tests/link/HeldPingPauses.h"
 #include "tests/link/SyncFixture.h"
 #include "tests/link/ViewLinkFixture.h"
 
@@ -157,6 +158,7 @@ protected:
         g_nDevicePort = m_server->Port();
         ASSERT_EQ(m_socket.OnPingTick(&m_pinging), 1);
         view->SetNetLink(&m_socket);
+        m_pingPauses.emplace(*clock, &m_socket);
         Bus().Unplug();
     }
 
@@ -170,6 +172,7 @@ private:
     std::optional<sim::SimTcpServer> m_server;
     std::atomic<bool> m_pinging{true};
     CNet_Socket m_socket;
+    std::optional<linktest::HeldPingPauses> m_pingPauses;
 };
 
 TEST_F(UpgradeDlgThreaded, OpensWithTheRememberedFileAndLendsItsBarAndLabelUntilItCloses) {

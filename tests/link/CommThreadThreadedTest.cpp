@@ -122,9 +122,10 @@ TEST_F(CommThreadThreaded, AnEmptyDataReplyHaltsTheThreadWithoutBusyWaiting) {
     empty.channel = INFO_STATUS;
     processor.InjectFault(empty);
     view->InitLink();
+    // The view would stop the link on the notice; with the parser's notices
+    // dropped, the thread shows how it waits meanwhile.
+    view->GetKTVCommand().SetNotifyWnd(nullptr);
     ASSERT_TRUE(Until([&] { return g_nLinkMode == 1; }));
-    // The view would stop the link on the notice; left unhandled, the thread
-    // shows how it waits meanwhile.
     const auto halted = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!g_bDataStepHalted && std::chrono::steady_clock::now() < halted)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

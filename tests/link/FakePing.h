@@ -96,20 +96,20 @@ private:
     public:
         explicit Child(FakePingRunner& runner) : m_runner(runner) {}
         bool WaitForExit(int timeoutMs) override {
-            bool ends;
-            {
-                std::unique_lock lock(m_runner.m_mutex);
-                ++m_runner.m_waits;
-                m_runner.m_changed.notify_all();
-                m_runner.m_changed.wait(lock, [&] { return m_runner.m_gateOpen || m_interrupted; });
-                if (m_interrupted)
-                    return true;
-                m_runner.m_waitedMs = timeoutMs;
-                ends = m_runner.m_ends;
-            }
-            if (!ends)
-                platform::Clock::Current().SleepMs(timeoutMs);
-            return ends;
+            std::unique_lock lock(m_runner.m_mutex);
+            ++m_runner.m_waits;
+            m_runner.m_changed.notify_all();
+            m_runner.m_changed.wait(lock, [&] { return m_runner.m_gateOpen || m_interrupted; });
+            if (m_interrupted)
+                return true;
+            m_runner.m_waitedMs = timeoutMs;
+            if (m_runner.m_ends)
+                return true;
+            // The deadline passes on the clock in use; an interrupt ends the
+            // wait, as it ends a real child's, also where the clock holds it.
+            platform::Clock::Current().WaitMs(timeoutMs, m_runner.m_changed, lock,
+                                              [&] { return m_interrupted; });
+            return m_interrupted;
         }
         int ReadOutput(char* buffer, int capacity) override {
             std::lock_guard lock(m_runner.m_mutex);

@@ -10,6 +10,7 @@
 #include "sim/lib/SimFirmwareImage.h"
 #include "sim/lib/SimTcpServer.h"
 #include "tests/link/HeldPauses.h"
+#include "tests/link/HeldPingPauses.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,6 +152,7 @@ TEST_P(FirmwareTransferThreaded, OverTcpTheConnectionIsResetAfterTheStartAndTheW
     AnsweringPing ping;
     sim::SimTcpServer server(processor);
     CNet_Socket net;
+    linktest::HeldPingPauses pingPauses(*clock, &net);
     ASSERT_NO_FATAL_FAILURE(LinkTo(server, net, *view));
     Load(FirmwareBytes(m_image.dsp, m_image.mcu));
 
@@ -191,6 +193,7 @@ TEST_F(FirmwareFaultsThreaded, OverTcpADoubledAnswerAndALostDataFrameNeverEndAsS
     AnsweringPing ping;
     sim::SimTcpServer server(processor);
     CNet_Socket net;
+    linktest::HeldPingPauses pingPauses(*clock, &net);
     ASSERT_NO_FATAL_FAILURE(LinkTo(server, net, *view));
     const Image image{"MCU", {}, McuImage(3000), "6 7 8x63 9"};
     Load(FirmwareBytes(image.dsp, image.mcu));

@@ -7,11 +7,13 @@
 #include "sim/lib/SimTcpServer.h"
 #include "tests/link/DistinctPresets.h"
 #include "tests/link/FakePing.h"
+#include "tests/link/HeldPingPauses.h"
 #include "tests/link/SyncFixture.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -33,6 +35,7 @@ protected:
             g_nDevicePort = server.Port();
             socket = std::make_unique<CNet_Socket>();
             view->SetNetLink(socket.get());
+            pingPauses.emplace(*clock, socket.get());
         }
     }
     void TearDown() override {
@@ -42,6 +45,7 @@ protected:
             view->SetNetLink(&net);
         }
         server.Stop();
+        pingPauses.reset();
         socket.reset();
         g_nDevicePort = 8899;
         SyncView::TearDown();
@@ -51,12 +55,7 @@ protected:
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
         for (const auto& box : boxes.Entries())
             ADD_FAILURE() << "message: " << box.text;
-        return platform::WaitHandlingSentMessages(
-            [&] {
-                platform::PumpMessages();
-                return done();
-            },
-            timeoutMs);
+        return SyncView::PumpUntil(done, timeoutMs);
     }
 
     // Start-up's automatic connect, and over TCP the ping that finds the processor.
@@ -88,6 +87,7 @@ protected:
     sim::SimTcpServer server{processor};
     linktest::FakePingRunner ping;
     std::unique_ptr<CNet_Socket> socket;
+    std::optional<linktest::HeldPingPauses> pingPauses;
 };
 
 TEST_P(LinkEndToEndThreaded, ConnectsReadsEverythingAndGoesOnline) {

@@ -30,14 +30,6 @@ protected:
         PresetFiles::TearDown();
     }
 
-    bool PumpUntil(const std::function<bool()>& done) {
-        return platform::WaitHandlingSentMessages(
-            [&] {
-                platform::PumpMessages();
-                return done();
-            },
-            20000);
-    }
     static bool SameRecords(const BYTE* a, const BYTE* b) {
         return std::memcmp(a + kMusicRecordOffset, b + kMusicRecordOffset,
                            kDeviceImageSize - kMusicRecordOffset) == 0;
@@ -74,6 +66,7 @@ TEST_F(PresetFilesThreaded, ALoadedPresetAndItsNameReachTheProcessor) {
                BytesToString(m.live.data(), kPresetNameSize) == "Front stage A";
     }));
     ASSERT_TRUE(PumpUntil([&] { return g_bTransferBusy == 0 && g_bPresetNamePending == 0; }));
+    EXPECT_EQ(TransferEnd(), "done");
     EXPECT_EQ(BytesToString(processor.Memory().live.data(), kPresetNameSize), "Front stage A");
     EXPECT_EQ(processor.Memory().settings.currentPreset[0], 0);
     EXPECT_EQ(g_DeviceSettings.CurrentPreset[0], 0);

@@ -5,6 +5,7 @@
 // sets.
 
 #include "link/KTVDataLink.h"
+#include "link/LinkProgress.h"
 #include "link/NetLink.h"
 #include "link/SyncForm.h"
 #include "link/SyncModel.h"
@@ -14,10 +15,41 @@
 #include "model/Music_InData.h"
 #include "tests/link/ViewLinkFixture.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <string>
 
 namespace linktest {
+
+// The transfer popup's bar, as far as the reply parser moves it: the
+// furthest frame whose answer came.
+class RecordingBar final : public ILinkProgressBar {
+public:
+    RecordingBar() = default;
+    // A test may start its form afresh: the bar keeps its place.
+    RecordingBar& operator=(const RecordingBar& other) {
+        m_pos = other.m_pos.load();
+        m_upper = other.m_upper.load();
+        m_furthest = other.m_furthest.load();
+        return *this;
+    }
+    void SetRange(int, int upper) override { m_upper = upper; }
+    void SetPos(int pos) override {
+        m_pos = pos;
+        m_furthest = std::max(m_furthest.load(), pos);
+    }
+    int GetCurPos() const override { return m_pos; }
+    int GetUpper() const override { return m_upper; }
+    int Furthest() const { return m_furthest; }
+    void Restart() { m_furthest = 0; }
+
+private:
+    std::atomic<int> m_pos = 0;
+    std::atomic<int> m_upper = 0;
+    std::atomic<int> m_furthest = 0;
+};
 
 class RecordingSyncForm final : public ISyncForm {
 public:
@@ -38,6 +70,7 @@ public:
     void SetProgressRanges(int upper) override {
         barUpper = upper;
         popupUpper = upper;
+        bar.Restart();
     }
     void SetPopupProgressRange(int upper) override { popupUpper = upper; }
     void TrackConnectMenu(const std::vector<ConnectMenuEntry>& entries) override {
@@ -67,6 +100,7 @@ public:
     int menusShown = 0;
     int fileChosen = 1;
     int allPresetsSaved = 0;
+    RecordingBar bar;
 };
 
 // A network link that reaches nothing: the tests set what the ping saw and
@@ -123,11 +157,30 @@ protected:
         view->SetSyncForm(&syncForm);
         view->SetSyncModel(&model);
         view->SetNetLink(&net);
+        g_pTransferProgress = &syncForm.bar;
     }
     void TearDown() override {
         view->StopCommThread(1);
+        g_pTransferProgress = nullptr;
         ViewLink::TearDown();
         ResetSyncGlobals();
+    }
+
+    // How the transfer a test waited for ended, in words a failure shows:
+    // "done" when the link is still up and online, no message was shown,
+    // and the end came with the answer to the transfer's last frame (an end
+    // notice left over from an earlier transfer comes before that).
+    std::string TransferEnd() {
+        if (!boxes.Entries().empty())
+            return "message: " + boxes.Entries().back().text;
+        if (!view->m_bConnected)
+            return "link lost";
+        if (!g_bOnline)
+            return "offline";
+        if (syncForm.bar.Furthest() < syncForm.barUpper - 1)
+            return "ended at frame " + std::to_string(syncForm.bar.Furthest()) + " of " +
+                   std::to_string(syncForm.barUpper);
+        return "done";
     }
 
     CKTVCommand& Queue() { return view->GetKTVCommand(); }

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -138,15 +139,32 @@ protected:
     }
 
     // Handles the view's messages until `done` holds; bounded by real time.
+    // Both waits look before they handle: what the link posted before the
+    // state `done` saw (the end notice behind the answer that ended a
+    // transfer) is handled before the wait returns, not left to land in the
+    // test's next step.
     template <typename Done> bool Until(Done done, int ms = 60'000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
+        for (;;) {
+            const bool held = done();
+            const bool late = std::chrono::steady_clock::now() >= end;
             platform::PumpMessages();
-            if (done())
-                return true;
+            if (held || late)
+                return held;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return done();
+    }
+    // The same, handling calls sent to this thread also while it waits.
+    static bool PumpUntil(const std::function<bool()>& done, int ms = 20'000) {
+        bool held = false;
+        platform::WaitHandlingSentMessages(
+            [&] {
+                held = done();
+                platform::PumpMessages();
+                return held;
+            },
+            ms);
+        return held;
     }
 
     // Opens the processor's interface as a connect does, without the thread.

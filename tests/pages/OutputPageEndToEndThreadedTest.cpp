@@ -23,14 +23,6 @@ protected:
         view->StopCommThread(1);
         OutputPage::TearDown();
     }
-    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-        return platform::WaitHandlingSentMessages(
-            [&] {
-                platform::PumpMessages();
-                return done();
-            },
-            timeoutMs);
-    }
     // Index of the first write request that `match` accepts, -1 when none.
     // One copy of the log for a whole step: the processor keeps only its
     // latest requests, so indices of two copies do not compare.
