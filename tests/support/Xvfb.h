@@ -20,21 +20,24 @@ public:
     explicit Xvfb(const QString& screen = "1280x800x24", const QStringList& prefix = {}) {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty())
             return;
-        const QStringList command =
-            prefix + QStringList{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen};
-        // A number another test's server has just given up may still have
-        // that server's sockets, which hang up on a client or, once gone,
-        // take ours with them: a server no client reaches is started again,
-        // on a number free by then.
-        for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
-            const QString display = Start(command);
-            if (display.isEmpty())
-                return;
-            if (Answers(display))
-                m_display = display;
-            else
-                Stop();
+        // Without -noreset the server starts over each time its last client
+        // leaves (a short-lived tool), and drops a client connecting
+        // meanwhile.
+        const QStringList command = prefix + QStringList{"Xvfb", "-displayfd", "1", "-noreset", "-nolisten",
+                                                         "tcp",  "-screen",    "0", screen};
+        if (!m_server.Start(QProcessEnvironment::systemEnvironment(), command))
+            return;
+        // The server writes its display's number once it takes clients;
+        // bounded far above any start.
+        QByteArray out;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!out.contains('\n') && m_server.process.state() == QProcess::Running &&
+               std::chrono::steady_clock::now() < end) {
+            m_server.process.waitForReadyRead(100);
+            out += m_server.process.readAllStandardOutput();
         }
+        if (out.contains('\n') && !out.trimmed().isEmpty())
+            m_display = ":" + QString::fromLatin1(out.trimmed());
     }
 
     // ":N", or empty when the server did not start.
@@ -44,38 +47,6 @@ public:
     void Stop() { StopProcess(m_server.process); }
 
 private:
-    // The display the server says it takes clients on; empty when it does
-    // not start.  Bounded far above any start.
-    QString Start(const QStringList& command) {
-        if (!m_server.Start(QProcessEnvironment::systemEnvironment(), command))
-            return {};
-        QByteArray out;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!out.contains('\n') && m_server.process.state() == QProcess::Running &&
-               std::chrono::steady_clock::now() < end) {
-            m_server.process.waitForReadyRead(100);
-            out += m_server.process.readAllStandardOutput();
-        }
-        return out.contains('\n') && !out.trimmed().isEmpty() ? ":" + QString::fromLatin1(out.trimmed())
-                                                              : QString();
-    }
-
-    // Whether a client on `display` reaches this server, which is up by
-    // now: one that is refused for seconds never will be.
-    bool Answers(const QString& display) {
-        if (QStandardPaths::findExecutable("xprop").isEmpty())
-            return true;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            QProcess client;
-            client.start("xprop", {"-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"});
-            if (client.waitForFinished(30000) && client.exitStatus() == QProcess::NormalExit &&
-                client.exitCode() == 0)
-                return true;
-        } while (m_server.process.state() == QProcess::Running && std::chrono::steady_clock::now() < end);
-        return false;
-    }
-
     ChildProcess m_server;
     QString m_display;
 };
