@@ -44,14 +44,16 @@ locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /v
 # Who holds one of the package manager's locks, as "NAME (process PID)
 # holds LOCK"; nothing while all are free.
 lock_holder() {
-    local lock inode pid name
+    local lock major minor inode id pid name
     for lock in "${locks[@]}"; do
         [[ -e $lock ]] || continue
-        inode=$(stat -c %i "$lock")
-        # /proc/locks: "N: POSIX ADVISORY WRITE PID MAJ:MIN:INODE START END";
-        # a process waiting for a lock has "->" after the N.
-        pid=$(awk -v inode="$inode" '$2 != "->" { split($6, id, ":"); if (id[3] == inode) { print $5; exit } }' \
-            /proc/locks)
+        read -r major minor inode < <(stat -c '%Hd %Ld %i' "$lock")
+        # /proc/locks: "N: POSIX ADVISORY WRITE PID MAJ:MIN:INODE START END",
+        # the device's numbers in hex; a process waiting for a lock has "->"
+        # after the N.  The device matters: another file system's file may
+        # have the same inode number.
+        id=$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")
+        pid=$(awk -v id="$id" '$2 != "->" && $6 == id { print $5; exit }' /proc/locks)
         if [[ -n $pid ]]; then
             name=$(cat "/proc/$pid/comm" 2>/dev/null || echo "another process")
             echo "$name (process $pid) holds $lock"
