@@ -104,7 +104,24 @@ bool StopThreadKeepLink(TcpRig& rig) {
         view.GetKTVCommand().ResetReceiver();
     }
     rig.socket->Close();
-    return rig.socket->Connect() == 1;
+    if (rig.socket->Connect() != 1)
+        return false;
+    // The connect's version answer may have come in before the thread
+    // stopped: its notice, still posted, queues the device-info and
+    // live-preset reads.  They are exchanged here, with whatever their own
+    // notices queue, so the timed loop starts on an idle link.  Nothing else
+    // posts to this thread once the thread is stopped, so a pump that leaves
+    // the queue empty leaves nothing behind.
+    for (int step = 0; step < 10'000; ++step) {
+        platform::PumpMessages();
+        {
+            std::lock_guard lock(g_csSend);
+            if (view.GetKTVCommand().GetCommandCount() == 0)
+                return view.m_bConnected != 0;
+        }
+        view.NetDataStep();
+    }
+    return false;
 }
 
 // Every poll was answered and the link still stands: the figures are of
@@ -122,7 +139,7 @@ void NetExchange(benchmark::State& state) {
         return;
     }
     if (!StopThreadKeepLink(rig)) {
-        state.SkipWithError("no fresh connection to the simulated processor");
+        state.SkipWithError("no fresh, idle connection to the simulated processor");
         return;
     }
     for (auto _ : state) {
@@ -171,7 +188,7 @@ void AllPresetsOverTcp(benchmark::State& state) {
         return;
     }
     if (!StopThreadKeepLink(rig)) {
-        state.SkipWithError("no fresh connection to the simulated processor");
+        state.SkipWithError("no fresh, idle connection to the simulated processor");
         return;
     }
     std::int64_t frames = 0;
