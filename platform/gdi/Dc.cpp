@@ -5,9 +5,47 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 using namespace platform::gdi;
+
+namespace {
+
+// The wrappers FromHandle made: one per handle and thread that asked for it.
+struct TemporaryDc {
+    std::thread::id thread;
+    CDC* wrapper = nullptr;
+};
+
+struct TemporaryDcs {
+    std::mutex mutex;
+    std::multimap<HDC, TemporaryDc> byHandle;
+};
+
+// Left alive at exit: static objects may still delete DCs then.
+TemporaryDcs& Temporaries() {
+    static auto* table = new TemporaryDcs;
+    return *table;
+}
+
+void FreeTemporaryDc(CDC* wrapper) {
+    wrapper->m_hDC = wrapper->m_hAttribDC = nullptr;
+    delete wrapper;
+}
+
+// A DC that goes takes its wrappers with it: a later DC at the same address
+// must not meet them.
+void ForgetTemporaryDcs(HDC dc) {
+    auto& table = Temporaries();
+    std::lock_guard lock(table.mutex);
+    auto [first, last] = table.byHandle.equal_range(dc);
+    for (auto it = first; it != last; ++it)
+        FreeTemporaryDc(it->second.wrapper);
+    table.byHandle.erase(first, last);
+}
+
+} // namespace
 
 namespace platform::gdi {
 
@@ -18,6 +56,7 @@ DcData::DcData() {
 }
 
 DcData::~DcData() {
+    ForgetTemporaryDcs(this);
     for (ObjectData* o : {static_cast<ObjectData*>(bitmap), static_cast<ObjectData*>(brush),
                           static_cast<ObjectData*>(pen), static_cast<ObjectData*>(font)})
         if (o)
@@ -96,11 +135,6 @@ QRect AlignedRect(int flags, QSize size, const QRect& box) {
     return QRect(QPoint(x, y), size);
 }
 
-std::mutex& WrapperMutex() {
-    static std::mutex m;
-    return m;
-}
-
 } // namespace
 
 CDC::~CDC() {
@@ -111,13 +145,41 @@ CDC::~CDC() {
 CDC* CDC::FromHandle(HDC dc) {
     if (!dc)
         return nullptr;
-    static auto* wrappers = new std::map<HDC, CDC*>;
-    std::lock_guard lock(WrapperMutex());
-    auto& w = (*wrappers)[dc];
-    if (!w)
-        w = new CDC;
+    const std::thread::id thread = std::this_thread::get_id();
+    auto& table = Temporaries();
+    std::lock_guard lock(table.mutex);
+    auto [first, last] = table.byHandle.equal_range(dc);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.thread == thread) {
+            CDC* w = it->second.wrapper;
+            w->m_hDC = w->m_hAttribDC = dc;
+            return w;
+        }
+    }
+    auto* w = new CDC;
     w->m_hDC = w->m_hAttribDC = dc;
+    table.byHandle.emplace(dc, TemporaryDc{thread, w});
     return w;
+}
+
+void CDC::DeleteTempMap() {
+    const std::thread::id thread = std::this_thread::get_id();
+    auto& table = Temporaries();
+    std::lock_guard lock(table.mutex);
+    for (auto it = table.byHandle.begin(); it != table.byHandle.end();) {
+        if (it->second.thread != thread) {
+            ++it;
+            continue;
+        }
+        FreeTemporaryDc(it->second.wrapper);
+        it = table.byHandle.erase(it);
+    }
+}
+
+std::size_t CDC::TemporaryCount() {
+    auto& table = Temporaries();
+    std::lock_guard lock(table.mutex);
+    return table.byHandle.size();
 }
 
 BOOL CDC::Attach(HDC dc) {
@@ -146,9 +208,11 @@ BOOL CDC::CreateCompatibleDC(CDC*) {
 BOOL CDC::DeleteDC() {
     if (!m_hDC)
         return FALSE;
-    delete m_hDC;
-    m_hDC = m_hAttribDC = nullptr;
+    // Last: a wrapper from FromHandle goes with its DC.
+    HDC dc = std::exchange(m_hDC, nullptr);
+    m_hAttribDC = nullptr;
     m_ownsDc = false;
+    delete dc;
     return TRUE;
 }
 

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -173,7 +174,14 @@ public:
 
     HDC GetSafeHdc() const { return m_hDC; }
     operator HDC() const { return m_hDC; }
+    // A wrapper for a DC the caller does not own.  It lasts until the event
+    // loop of the thread that asked is next idle, or until the DC is deleted:
+    // use it within the message being handled and never keep it.
     static CDC* FromHandle(HDC dc);
+    // Frees the calling thread's wrappers from FromHandle (the idle step).
+    static void DeleteTempMap();
+    // How many wrappers from FromHandle are alive, on every thread.
+    static std::size_t TemporaryCount();
     BOOL Attach(HDC dc);
     HDC Detach();
 

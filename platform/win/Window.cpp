@@ -2,6 +2,7 @@
 
 #include "platform/win/Cursor.h"
 #include "platform/win/HostWidget.h"
+#include "platform/win/IdleStep.h"
 #include "platform/win/InputState.h"
 #include "platform/win/KeyboardLoss.h"
 #include "platform/win/NonClient.h"
@@ -74,6 +75,7 @@ Window* Window::From(HWND hwnd) {
 }
 
 LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HandlingMessage handling;
     if (wnd)
         return wnd->WindowProc(message, wParam, lParam);
     return DefaultProc(message, wParam, lParam);
@@ -299,6 +301,7 @@ HWND CreateWindowRecord(DWORD exStyle, const CString& className, const CString& 
     w->invalid = QRegion(w->ClientRect());
     w->eraseNeeded = true;
     w->hwnd = RegisterMessageTarget(w);
+    RunIdleStepInEventLoop();
     Windows().windows[w->hwnd] = w;
     if (w->parent) {
         // A new child goes to the bottom of its siblings.

@@ -1,0 +1,46 @@
+// A long session's painting: the device-context wrappers handed out while the
+// form, its graph and the transfer popup paint are gone once the event loop
+// has been idle, however many paints came before.
+
+#include "app/DisplayDlg.h"
+#include "platform/gdi/Dc.h"
+#include "platform/win/Window.h"
+#include "tests/app/AppFixture.h"
+#include "tests/support/IdleLoop.h"
+
+namespace {
+
+class PaintWrappers : public apptest::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start());
+    }
+    static std::size_t LiveOnceIdle() {
+        EXPECT_TRUE(testsupport::LetTheLoopIdle());
+        return CDC::TemporaryCount();
+    }
+};
+
+TEST_F(PaintWrappers, RepaintsAndTransferPopupsLeaveNoneOnceTheLoopIsIdle) {
+    CFStatic& graph = View()->GetOutputPage().m_graph;
+    ASSERT_TRUE(graph.GetSafeHwnd());
+    for (int i = 0; i < 100; ++i) {
+        View()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        graph.RedrawWindow();
+        platform::win::RenderWindow(View()->GetSafeHwnd());
+    }
+    EXPECT_EQ(LiveOnceIdle(), 0u) << "after 100 repaints";
+
+    for (int i = 0; i < 20; ++i) {
+        CDisplayDlg::ShowTransferPopup(1);
+        ASSERT_NE(g_pDisplayDlg, nullptr);
+        g_pDisplayDlg->m_progress.SetPos(i * 5);
+        platform::win::RenderWindow(g_pDisplayDlg->GetSafeHwnd());
+        CDisplayDlg::CloseTransferPopup();
+        Pump();
+    }
+    EXPECT_EQ(LiveOnceIdle(), 0u) << "after 20 transfer popups";
+}
+
+} // namespace
