@@ -91,15 +91,15 @@ TEST(TemporaryDc, ADeletedDcTakesItsWrapperAtOnce) {
     struct Case {
         const char* dc;
         std::function<HDC()> make;
-        std::function<void(HDC)> remove;
+        std::function<void()> remove;
     };
     MemoryDc memory;
     PAINTSTRUCT ps;
     const Case cases[] = {
         {"memory DC deleted by its owner", [&] { return memory.dc.GetSafeHdc(); },
-         [&](HDC) { memory.dc.DeleteDC(); }},
+         [&] { memory.dc.DeleteDC(); }},
         {"window's paint DC", [&] { return BeginPaint(dlg.GetSafeHwnd(), &ps); },
-         [&](HDC) { EndPaint(dlg.GetSafeHwnd(), &ps); }},
+         [&] { EndPaint(dlg.GetSafeHwnd(), &ps); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dc);
@@ -107,7 +107,7 @@ TEST(TemporaryDc, ADeletedDcTakesItsWrapperAtOnce) {
         const HDC hdc = c.make();
         ASSERT_NE(CDC::FromHandle(hdc), nullptr);
         EXPECT_EQ(CDC::TemporaryCount(), before + 1);
-        c.remove(hdc);
+        c.remove();
         EXPECT_EQ(CDC::TemporaryCount(), before);
     }
 }
