@@ -5,7 +5,10 @@
 #include "platform/win/WindowStates.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWindow>
+
+#include <memory>
 
 namespace platform::win {
 
@@ -36,8 +39,15 @@ void WatchKeyboardLoss() {
             ForgetKeysDown();
             LeavePopupFocus(nullptr);
         });
-        QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* focus) {
-            if (!LayersWindow(focus))
+        // The keyboard coming back from no window the program shows: the
+        // window that had it went (a box closed at a key's press) and the
+        // desktop, Wayland's above all, may not say that the keyboard left
+        // it.  A key released meanwhile came up nowhere the program sees.
+        auto last = std::make_shared<QPointer<QWindow>>();
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [last](QWindow* focus) {
+            const bool wasAway = !*last || !(*last)->isVisible();
+            *last = focus;
+            if (!LayersWindow(focus) || wasAway)
                 ForgetKeysDown();
         });
         return true;
