@@ -309,7 +309,7 @@ TEST_F(NativeWaylandSeat, SpaceOpensAMenuAfterADialogClosedAtTheSpacesPress) {
         });
         watchMenu.start(1);
         ASSERT_TRUE(waylandtest::SeatInput({"keydown", "space"}));
-        EXPECT_TRUE(PumpUntil([&] { return shown && !QApplication::activePopupWidget(); }, 5000));
+        EXPECT_TRUE(PumpUntil([&] { return shown && !QApplication::activePopupWidget(); }));
         if (!shown) {
             watchMenu.stop();
             waylandtest::SeatInput({"keyup", "space"});
