@@ -57,6 +57,22 @@ void KeyUp(UINT virtualKey, bool system) {
     Deliver(focus, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, flags);
 }
 
+void KeysLeaveDisabled(HWND hwnd) {
+    if (!hwnd || ::GetFocus() != hwnd)
+        return;
+    ::SetFocus(nullptr);
+    Input().disabledWithKeys = hwnd;
+}
+
+void KeysBackToEnabled(HWND hwnd) {
+    auto& input = Input();
+    if (!hwnd || input.disabledWithKeys != hwnd)
+        return;
+    input.disabledWithKeys = nullptr;
+    if (!input.focus && ::IsWindowVisible(hwnd) && ::IsWindowEnabled(hwnd))
+        ::SetFocus(hwnd);
+}
+
 void MouseInput(HWND hwnd, UINT message, POINT point, UINT keys) {
     Window* w = Window::From(hwnd);
     if (!w)
@@ -165,6 +181,8 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd && !Window::From(hwnd))
         return nullptr;
     input.focus = hwnd;
+    if (hwnd)
+        input.disabledWithKeys = nullptr;
     if (old && Window::From(old))
         ::SendMessage(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
     if (hwnd && input.focus == hwnd)

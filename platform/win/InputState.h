@@ -18,6 +18,9 @@ namespace platform::win {
 
 struct InputState {
     HWND focus = nullptr;
+    // The window that had the keys as it was disabled, while they are
+    // nowhere since.
+    HWND disabledWithKeys = nullptr;
     HWND capture = nullptr;
     HWND mouseWindow = nullptr; // under the mouse
     QPoint mouseScreen;
@@ -37,6 +40,13 @@ InputState& Input();
 
 // False when PreTranslateMessage took the message.
 bool Deliver(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
+
+// A window disabled while it has the keys loses them, and gets them back as
+// it is enabled again unless another window took them meanwhile: the one
+// that disabled it (a notice over it) is done, and the keys go where they
+// were before, not to no window at all.
+void KeysLeaveDisabled(HWND hwnd);
+void KeysBackToEnabled(HWND hwnd);
 
 // A key-down with the characters it types, and a key-up, to the window that
 // has the keys.

@@ -5,7 +5,10 @@
 #include "platform/win/WindowStates.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWindow>
+
+#include <memory>
 
 namespace platform::win {
 
@@ -36,8 +39,21 @@ void WatchKeyboardLoss() {
             ForgetKeysDown();
             LeavePopupFocus(nullptr);
         });
-        QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* focus) {
-            if (!LayersWindow(focus))
+        // The keyboard coming back from a window that went (a box closed at
+        // a key's press): the desktop, Wayland's above all, may not say that
+        // the keyboard left it, and a key released meanwhile came up nowhere
+        // the program sees.  A focus that went to no window at all forgot
+        // the keys already.
+        struct Last {
+            QPointer<QWindow> window;
+            bool some = false;
+        };
+        auto last = std::make_shared<Last>();
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [last](QWindow* focus) {
+            const bool went = last->some && (!last->window || !last->window->isVisible());
+            last->window = focus;
+            last->some = focus != nullptr;
+            if (!LayersWindow(focus) || went)
                 ForgetKeysDown();
         });
         return true;

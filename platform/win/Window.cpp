@@ -355,6 +355,8 @@ void DestroyWindowRecord(HWND hwnd) {
     ::SendMessage(hwnd, WM_NCDESTROY, 0, 0);
     if (input.focus == hwnd)
         input.focus = nullptr;
+    if (input.disabledWithKeys == hwnd)
+        input.disabledWithKeys = nullptr;
     if (input.mouseWindow == hwnd)
         input.mouseWindow = nullptr;
     if (input.lastPressWindow == hwnd)

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Dc.h"
 #include "platform/win/DataExchange.h"
+#include "platform/win/InputState.h"
 #include "platform/win/NonClient.h"
 #include "platform/win/Window.h"
 
@@ -553,10 +554,12 @@ BOOL CWnd::EnableWindow(BOOL enable) {
         w->style &= ~WS_DISABLED;
     else
         w->style |= WS_DISABLED;
-    if (!enable && ::GetFocus() == m_hWnd)
-        ::SetFocus(nullptr);
+    if (!enable)
+        platform::win::KeysLeaveDisabled(m_hWnd);
     w->SyncWidget();
     ::SendMessage(m_hWnd, WM_ENABLE, enable, 0);
+    if (enable)
+        platform::win::KeysBackToEnabled(m_hWnd);
     return wasDisabled;
 }
 

@@ -112,6 +112,42 @@ TEST_F(DisplayDlgTest, OnlyWhatItDisabledIsEnabledAgainWhateverCameBetween) {
     EXPECT_TRUE(view.IsWindowEnabled());
 }
 
+// The owner it disables loses the keys meanwhile; once it hides they go
+// back there, unless the user gave them to another window in between.
+TEST_F(DisplayDlgTest, TheKeysTheOwnerHadAreItsAgainOnceItHides) {
+    CDialog other;
+    ASSERT_TRUE(other.Create(apptest::RecordingParent::IDD));
+    other.ShowWindow(SW_SHOW);
+    struct Case {
+        const char* between;
+        CWnd* keysTo;
+        bool selfClosed;
+        CWnd* keysAfter;
+    };
+    const Case cases[] = {
+        {"nothing, closed by the link", nullptr, false, &view},
+        {"nothing, closed at its tick", nullptr, true, &view},
+        {"another window took the keys", &other, false, &other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        g_bTransferBusy = 1;
+        view.SetFocus();
+        CDisplayDlg::ShowTransferPopup(0);
+        EXPECT_NE(CWnd::GetFocus(), &view) << "a disabled window takes no keys";
+        if (c.keysTo)
+            c.keysTo->SetFocus();
+        if (c.selfClosed) {
+            g_bTransferBusy = 0;
+            clock.Advance(CDisplayDlg::kBlinkMs);
+        } else {
+            CDisplayDlg::CloseTransferPopup();
+        }
+        ASSERT_FALSE(Shown());
+        EXPECT_EQ(CWnd::GetFocus(), c.keysAfter);
+    }
+}
+
 TEST_F(DisplayDlgTest, ABatchEndedAtTheFirstTickClosesItAfter200Ms) {
     g_bTransferBusy = 0;
     CDisplayDlg::ShowTransferPopup(0);

@@ -3,9 +3,12 @@
 
 #include "app/GainDlg.h"
 #include "pages/output/OutputDlg.h"
+#include "platform/win/KeysDown.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/DialogSteps.h"
 #include "tests/app/QtInput.h"
+
+#include <utility>
 
 namespace {
 
@@ -40,7 +43,8 @@ TEST_F(KeyRepeat, AHeldDigitTypesAtEachRepeatAndAHeldSpaceClicksOnce) {
 
 // The keys that open a menu come up in it, which has the keyboard by then,
 // as the X server gives them: after the menu they are not down for the
-// program, and a Space that follows is a stroke of its own.
+// program, so their next press is a fresh one, and a Space that follows is
+// a stroke of its own.
 TEST_F(KeyRepeat, KeysReleasedInAMenuAreNotDownAfterIt) {
     ASSERT_TRUE(Start());
     CNumEdit& edit = View()->GetOutputPage().m_editFreq[4];
@@ -59,6 +63,13 @@ TEST_F(KeyRepeat, KeysReleasedInAMenuAreNotDownAfterIt) {
     QTest::sendKeyEvent(QTest::Press, keys, Qt::Key_F10, QString(), Qt::ShiftModifier);
     ASSERT_TRUE(shown);
     ASSERT_EQ(CWnd::GetFocus(), &edit);
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Shift, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(key);
+        const QKeyEvent again(QEvent::KeyPress, key, modifiers);
+        EXPECT_FALSE(platform::win::NoteKeyPress(again)) << "a fresh press counted as a repeat";
+        platform::win::NoteKeyRelease(QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+    }
 
     CWnd* mute = View()->GetGainPanel().GetDlgItem(2819);
     ASSERT_NE(mute, nullptr);

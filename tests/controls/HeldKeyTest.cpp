@@ -100,7 +100,8 @@ TEST(HeldKey, LaterKeyDownsAreRepeatsAndOneKeyUpEndsItWhateverThePlatformMarks) 
 // through any of the program's windows: a hold goes on into another of them.
 // Where the keyboard goes to a window of Qt's own (a menu, the file chooser)
 // or leaves the program, the release goes there, and the key's next press is
-// a fresh one.
+// a fresh one; so too where it comes back from a window of the program that
+// went (a box closed at the press), wherever the release went meanwhile.
 TEST(HeldKey, AKeyIsFreshAgainOnceItsReleaseMayGoElsewhere) {
     KeyLog wnd;
     ASSERT_TRUE(wnd.CreateEx(0, "KeyLog", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 60, 40}, nullptr, 0));
@@ -111,6 +112,7 @@ TEST(HeldKey, AKeyIsFreshAgainOnceItsReleaseMayGoElsewhere) {
     QWidget qtOwn;
     qtOwn.winId();
     auto focusTo = [](QWindow* window) { emit qApp->focusWindowChanged(window); };
+    QWidget* widget = platform::win::Window::From(wnd.GetSafeHwnd())->widget;
     const struct {
         const char* keyboardTo;
         std::function<void()> change;
@@ -133,8 +135,15 @@ TEST(HeldKey, AKeyIsFreshAgainOnceItsReleaseMayGoElsewhere) {
              menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &wnd);
          },
          "ddu"},
+        {"a window of the program that went with it",
+         [&] {
+             focusTo(otherWidget->windowHandle());
+             other.ShowWindow(SW_HIDE);
+             focusTo(widget->windowHandle());
+             other.ShowWindow(SW_SHOW);
+         },
+         "ddu"},
     };
-    QWidget* widget = platform::win::Window::From(wnd.GetSafeHwnd())->widget;
     auto send = [&](QEvent::Type type) {
         QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, 65, 0, 0, QString(" "));
         QApplication::sendEvent(widget, &e);

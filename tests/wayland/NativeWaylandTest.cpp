@@ -14,6 +14,7 @@
 #include "tests/wayland/Weston.h"
 
 #include <QMenu>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -236,6 +237,86 @@ TEST_F(NativeWaylandSeat, SpaceOpensAMenuAtEachOfFourStrokesWithEscapeOrAClickBe
             open->close();
         ASSERT_TRUE(Active());
         ASSERT_EQ(CWnd::GetFocus(), button);
+    }
+}
+
+// Help, chosen from SYSTEM's menu, finds no help file and says so in the
+// program's own box, which a short Space on its button closes: the button
+// clicks at the press, the box goes with the keyboard, and the release comes
+// up while no window of the program has it.  Once the keyboard is back,
+// Space on SYSTEM opens its menu at each stroke.
+TEST_F(NativeWaylandSeat, SpaceOpensAMenuAfterADialogClosedAtTheSpacesPress) {
+    KT_NEED_SEAT();
+    boxes.reset();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    ASSERT_TRUE(Active());
+    CWnd* button = View()->GetDlgItem(8802);
+    ASSERT_NE(button, nullptr);
+    button->SetFocus();
+    // Help is the menu's third item.
+    bool chosen = false;
+    QTimer watchMenu;
+    QObject::connect(&watchMenu, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+            return;
+        watchMenu.stop();
+        chosen = waylandtest::SeatInput({"keyup", "space", "key", "Down", "Down", "Down", "Return"});
+    });
+    watchMenu.start(1);
+    // A person's short stroke: the release follows the press whatever the
+    // program does meanwhile.
+    QProcess stroke;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", waylandtest::Compositor().xDisplay);
+    stroke.setProcessEnvironment(env);
+    enum { kOpening, kPressed, kClosed } box = kOpening;
+    QTimer watchBox;
+    QObject::connect(&watchBox, &QTimer::timeout, [&] {
+        CDialog* shown = CDialog::ActiveModal();
+        QWidget* widget = shown ? WidgetOf(*shown) : nullptr;
+        if (box == kOpening && widget && widget->windowHandle() && widget->windowHandle()->isExposed() &&
+            widget->isActiveWindow()) {
+            box = kPressed;
+            stroke.start("xdotool", {"keydown", "space", "sleep", "0.12", "keyup", "space"});
+        } else if (box == kPressed && !shown) {
+            box = kClosed;
+            watchBox.stop();
+            // Its window goes at once, as in the program's own event loop,
+            // before the compositor's word that the keyboard left it.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    });
+    watchBox.start(1);
+    ASSERT_TRUE(waylandtest::SeatInput({"keydown", "space"}));
+    ASSERT_TRUE(PumpUntil([&] { return box == kClosed; }));
+    EXPECT_TRUE(chosen);
+    ASSERT_TRUE(stroke.waitForFinished(60000));
+    ASSERT_TRUE(Active());
+    ASSERT_EQ(CWnd::GetFocus(), button);
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(testing::Message() << "stroke " << n);
+        bool shown = false;
+        QObject::disconnect(&watchMenu, nullptr, nullptr, nullptr);
+        QObject::connect(&watchMenu, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+                return;
+            watchMenu.stop();
+            shown = true;
+            EXPECT_TRUE(waylandtest::SeatInput({"keyup", "space", "key", "Escape"}));
+        });
+        watchMenu.start(1);
+        ASSERT_TRUE(waylandtest::SeatInput({"keydown", "space"}));
+        EXPECT_TRUE(PumpUntil([&] { return shown && !QApplication::activePopupWidget(); }));
+        if (!shown) {
+            watchMenu.stop();
+            waylandtest::SeatInput({"keyup", "space"});
+        }
+        if (auto* open = QApplication::activePopupWidget())
+            open->close();
+        ASSERT_TRUE(Active());
     }
 }
 
