@@ -317,9 +317,9 @@ TEST_F(NativeWaylandSeat, AClickBesideAnOpenListActsThereAndBesideAMenuOnlyEndsT
         ASSERT_TRUE(PumpUntil([&] { return clicked && !QApplication::activePopupWidget(); }));
         // The compositor keeps the order of the input: once a later move is
         // seen, the click has been handled.
-        const QPoint later = centre(*inch) + QPoint(2, 1);
-        ASSERT_TRUE(Seat({"mousemove", later}));
-        ASSERT_TRUE(PumpUntil([&] { return platform::win::Input().mouseScreen == later; }));
+        CWnd& elsewhere = View()->GetOutputPage().m_cbHighSlope;
+        ASSERT_TRUE(Seat({"mousemove", centre(elsewhere)}));
+        ASSERT_TRUE(PumpUntil([&] { return platform::win::Input().mouseWindow == elsewhere.GetSafeHwnd(); }));
         EXPECT_EQ(units.GetUnitState(CDelayDlg::kInch), 0);
         EXPECT_EQ(units.GetUnitState(CDelayDlg::kMs), 1);
     }
