@@ -29,28 +29,27 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
 
-// Polls `done`; bounded far above a start under a sanitizer on a busy
-// machine.
-template <typename Done> bool WaitFor(Done done) {
-    for (const auto end = Clock::now() + 60s; Clock::now() < end;)
-        if (done())
-            return true;
-    return done();
-}
-
-std::string Text(QPoint p) {
-    return std::to_string(p.x()) + "," + std::to_string(p.y());
-}
-
-// A list, as the test finds it in the program run in its own process.
-struct List {
-    const char* what;
-    QPoint button; // its button's centre in the main window
-    QPoint opens;  // the list's place relative to the main window
-};
-
+// Its helpers are its own: the other tests on an X server, built in one
+// unit with it, have theirs.
 class DropDownsOnXServer : public apptest::AppFixture {
 protected:
+    // A list, as the test finds it in the program run in its own process.
+    struct List {
+        const char* what;
+        QPoint button; // its button's centre in the main window
+        QPoint opens;  // the list's place relative to the main window
+    };
+
+    // Polls `done`; bounded far above a start under a sanitizer on a busy
+    // machine.
+    template <typename Done> static bool WaitFor(Done done) {
+        for (const auto end = Clock::now() + 60s; Clock::now() < end;)
+            if (done())
+                return true;
+        return done();
+    }
+    static std::string Text(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
+
     QString Run(const QStringList& command, bool* ok = nullptr) {
         QProcess p;
         p.setProcessEnvironment(m_env);
