@@ -57,13 +57,58 @@ void HostWidget::paintEvent(QPaintEvent*) {
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* e) {
+    const UINT message = e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
     // A popup that has the input gets the presses outside it too: one
-    // there ends it, as the compositor ends it at a press elsewhere.
+    // there ends it, as the compositor ends it at a press elsewhere, and
+    // one on another control of the program is that control's, as where a
+    // drop-down takes no grab.
     if (isWindow() && windowType() == Qt::Popup && !rect().contains(e->position().toPoint())) {
-        close();
+        HostWidget* other = HostUnder(parentWidget(), e->globalPosition().toPoint());
+        if (!m_window) {
+            close();
+            return;
+        }
+        EndPopupUnasked(m_window->hwnd);
+        if (!other || !other->m_window)
+            return;
+        // Qt hands the rest of the press (its moves, its release) to no
+        // widget: in the window it came to, the press reached none.
+        if (QWindow* pressed = other->window()->windowHandle()) {
+            m_pressedIn = other->window();
+            pressed->installEventFilter(this);
+        }
+        SyncModifierKeys(e->modifiers());
+        HandOn(*other, *e, message);
         return;
     }
-    Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
+    Mouse(e, message);
+}
+
+bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
+    if (!m_pressedIn || watched != m_pressedIn->windowHandle() ||
+        (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease))
+        return QWidget::eventFilter(watched, e);
+    auto* mouse = static_cast<QMouseEvent*>(e);
+    QWidget* top = m_pressedIn;
+    const bool release = e->type() == QEvent::MouseButtonRelease;
+    // A move without the button: a release the window never got.
+    if (release || mouse->buttons() == Qt::NoButton) {
+        watched->removeEventFilter(this);
+        m_pressedIn = nullptr;
+        if (!release)
+            return false;
+    }
+    // Beside the window, the release still belongs to the window that
+    // captured the mouse at the press.
+    HostWidget* under = HostUnder(top, mouse->globalPosition().toPoint());
+    if (!under)
+        under = dynamic_cast<HostWidget*>(top);
+    if (under && under->m_window) {
+        SyncModifierKeys(mouse->modifiers());
+        const UINT up = mouse->button() == Qt::RightButton ? WM_RBUTTONUP : WM_LBUTTONUP;
+        HandOn(*under, *mouse, release ? up : WM_MOUSEMOVE);
+    }
+    return true;
 }
 
 void HostWidget::mouseReleaseEvent(QMouseEvent* e) {
@@ -217,9 +262,13 @@ void HostWidget::Mouse(QMouseEvent* e, UINT message) {
         if (HostWidget* other = HostUnder(parentWidget(), e->globalPosition().toPoint());
             other && other->m_window)
             under = other;
+    HandOn(*under, *e, message);
+}
+
+void HostWidget::HandOn(HostWidget& under, const QMouseEvent& e, UINT message) {
     const QPoint p =
-        under == this ? e->position().toPoint() : under->mapFromGlobal(e->globalPosition()).toPoint();
-    MouseInput(under->m_window->hwnd, message, POINT{p.x(), p.y()}, KeyFlags(e->buttons(), e->modifiers()));
+        &under == this ? e.position().toPoint() : under.mapFromGlobal(e.globalPosition()).toPoint();
+    MouseInput(under.m_window->hwnd, message, POINT{p.x(), p.y()}, KeyFlags(e.buttons(), e.modifiers()));
 }
 
 } // namespace platform::win

@@ -5,6 +5,7 @@
 
 #include "platform/win/Window.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace platform::win {
@@ -18,6 +19,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -35,10 +37,15 @@ protected:
 
 private:
     void Mouse(QMouseEvent* e, UINT message);
+    // The mouse's event as the layer's input to `under`'s window.
+    void HandOn(HostWidget& under, const QMouseEvent& e, UINT message);
 
     Window* m_window = nullptr;
     bool m_watchingStates = false;
     bool m_sizeFree = false; // taking the size of a state it does not offer
+    // The top-level window a press that ended this popup came to, until
+    // its release.
+    QPointer<QWidget> m_pressedIn;
 };
 
 } // namespace platform::win

@@ -93,19 +93,21 @@ void LeavePopupFocus(HWND pressed) {
 
 void MakeOwnedPopup(Window& w) {
     Window* owner = TopLevelOf(w.parent);
-    Qt::WindowFlags flags = DropDownWindowType() | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = DropDownWindowFlags() | Qt::FramelessWindowHint;
     if (w.exStyle & WS_EX_TOPMOST)
         flags |= Qt::WindowStaysOnTopHint;
     w.widget->setParent(owner ? owner->widget : nullptr, flags);
     w.widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The layer hands the press that ends it on itself, once.
+    w.widget->setAttribute(Qt::WA_NoMouseReplay);
 }
 
 void MakeOwnedWindow(Window& w) {
     Window* owner = TopLevelOf(w.parent);
     if (!owner || !owner->widget)
         return;
-    if (!(w.style & WS_SYSMENU) && OwnedWindowsArePopups()) {
-        w.widget->setParent(owner->widget, NoticeWindowType() | Qt::FramelessWindowHint);
+    if (!(w.style & WS_SYSMENU)) {
+        w.widget->setParent(owner->widget, NoticeWindowFlags() | Qt::FramelessWindowHint);
         w.widget->setAttribute(Qt::WA_ShowWithoutActivating);
         return;
     }
@@ -127,7 +129,10 @@ void ActivateHolder(Window* top) {
     if (!holder || !holder->widget)
         return;
     holder->widget->raise();
-    holder->widget->activateWindow();
+    // A notice that takes no keys: they stay where they are, and come back
+    // to the owner with it.
+    if (!(holder->widget->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+        holder->widget->activateWindow();
 }
 
 void MinimizeTopLevel(Window& w) {

@@ -26,13 +26,14 @@ void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree);
 // window: the popup's control loses the focus (to the popup's owner) before
 // the press arrives, as it would at the activation of a top-level window.
 void LeavePopupFocus(HWND pressed);
-// A frameless tool window above its owner's window that takes no grab:
-// clicks elsewhere still reach the program's other windows.
+// A frameless window above its owner's window, placed by the program, that
+// takes no grab where the window system lets it: clicks elsewhere still
+// reach the program's other windows.
 void MakeOwnedPopup(Window& w);
 // A window owned by another top-level window stays above its owner, as the
 // desktop keeps a transient window above the one it belongs to.  One the
 // user cannot close (no system menu: a progress notice) is part of its
-// owner where the owner's place on the screen is the compositor's.
+// owner: placed by the program, with no frame of the desktop's.
 void MakeOwnedWindow(Window& w);
 // Qt disables the windows that belong to a disabled window with it, while an
 // owned window keeps its own state: a modal dialog stays usable over the

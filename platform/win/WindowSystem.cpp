@@ -27,16 +27,16 @@ bool ClickAtKeyPress() {
     return NativeWayland();
 }
 
-Qt::WindowType DropDownWindowType() {
-    return NativeWayland() ? Qt::Popup : Qt::Tool;
+Qt::WindowFlags DropDownWindowFlags() {
+    if (NativeWayland())
+        return Qt::Popup;
+    return Qt::Tool | Qt::BypassWindowManagerHint;
 }
 
-Qt::WindowType NoticeWindowType() {
-    return NativeWayland() ? Qt::ToolTip : Qt::Tool;
-}
-
-bool OwnedWindowsArePopups() {
-    return NativeWayland();
+Qt::WindowFlags NoticeWindowFlags() {
+    if (NativeWayland())
+        return Qt::ToolTip;
+    return Qt::Tool | Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
 }
 
 bool PopupsPlacedOnce() {

@@ -29,23 +29,23 @@ bool NativeWayland();
 // opens may still take the input; elsewhere at the release.
 bool ClickAtKeyPress();
 
-// The kind of Qt window that shows a drop-down's frame.  Elsewhere a tool
-// window above its owner that takes no grab: a click elsewhere still reaches
-// the program's other windows, which close it.  On Wayland a popup of the
+// The kind of Qt window that shows a drop-down's frame.  On X11 (and
+// offscreen) a tool window above its owner that no window manager places
+// or focuses, as a toolkit's own drop-down: it opens where the program puts
+// it, the keys stay with the owner's window, which hands them to the
+// layer's focus, and it takes no grab: a click elsewhere still reaches the
+// program's other windows, which close it.  On Wayland a popup of the
 // window it belongs to, placed relative to it, that takes the input while
-// open: the compositor ends it at a click outside the program's windows, Qt
-// at a click on them.
-Qt::WindowType DropDownWindowType();
+// open: the compositor ends it at a click outside the program's windows, the
+// layer at a click on them, which goes on to the control clicked.
+Qt::WindowFlags DropDownWindowFlags();
 
 // The kind of Qt window that shows a notice its owner cannot be used
-// without (the transfer progress): on Wayland a popup of the owner that
-// takes no input, placed relative to it.
-Qt::WindowType NoticeWindowType();
-
-// True where a window the user cannot close (no system menu) that belongs
-// to another shows as a popup of it, not as a window of its own the
-// compositor would place and give a title bar.
-bool OwnedWindowsArePopups();
+// without (the transfer progress), a window the user cannot close (no
+// system menu) that belongs to another: placed by the program over its
+// owner whatever the desktop does, taking neither the keys nor a grab.  On
+// Wayland a popup of the owner, placed relative to it.
+Qt::WindowFlags NoticeWindowFlags();
 
 // True where a popup's place is fixed when it is shown: moving it means
 // showing it again.

@@ -306,8 +306,10 @@ TEST_F(ModalDialogs, AfterAQuestionTheKeysGoBackToTheControlThatHadThem) {
 }
 
 // What the desktop is told of each top-level dialog of the program: a
-// caption, a close box when the template has a system menu, no minimise or
-// maximise box, and one size.
+// caption and a close box when the template has a system menu, no minimise
+// or maximise box, and one size.  The transfer popup, which has none, is
+// placed by the program whatever the window manager does: no manager
+// frames it.
 TEST_F(ModalDialogs, EveryDialogHasAFixedFrameWithoutMaximise) {
     ASSERT_TRUE(Start());
     struct Case {
@@ -331,8 +333,9 @@ TEST_F(ModalDialogs, EveryDialogHasAFixedFrameWithoutMaximise) {
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->transientParent(), Desktop(MainWindow()));
         const Qt::WindowFlags flags = window->flags();
-        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        EXPECT_EQ(flags.testFlag(Qt::WindowTitleHint), c.closeBox);
         EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.closeBox);
+        EXPECT_EQ(flags.testFlag(Qt::BypassWindowManagerHint), !c.closeBox);
         EXPECT_FALSE(flags & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
         CRect client;
         dialog.GetClientRect(&client);

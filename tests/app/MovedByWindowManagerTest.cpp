@@ -63,7 +63,7 @@ struct Probe {
     const char* what;
     QPoint at;
     int button;
-    bool menu; // a menu, a window of its own on the screen; else a list's frame, one the manager holds
+    bool menu; // a menu, closed with Escape; else a list, closed at its button
 };
 
 // Where the probes go, found in the program run in the test process.
@@ -133,7 +133,8 @@ protected:
     QPoint Opened(const QString& window, const Probe& probe, std::string* failure) {
         const qsizetype from = m_roots->Text().size();
         Click(window, probe.at, probe.button);
-        const QString opened = Shown(from, probe.menu);
+        // Menus and lists alike are windows no manager holds.
+        const QString opened = Shown(from, true);
         if (opened.isEmpty()) {
             *failure = "nothing shown";
             return {};

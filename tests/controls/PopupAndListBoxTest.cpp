@@ -47,16 +47,26 @@ TEST(OwnedPopup, LivesInScreenCoordinatesAndShowsNoWindowWhileEmpty) {
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_NE(flags & Qt::WindowType_Mask, Qt::Popup); // no grab
+    EXPECT_TRUE(
+        flags.testFlag(Qt::BypassWindowManagerHint)); // where the program puts it, whatever the manager
     CPoint origin(0, 0);
     popup.ClientToScreen(&origin);
     EXPECT_EQ(origin, CPoint(300, 200));
 
-    // A dialog-like window (WS_POPUP alone) keeps its frame.
-    CWnd owned;
-    ASSERT_TRUE(owned.CreateEx(0, "Owned", nullptr, WS_POPUP, RECT{10, 10, 60, 60}, &dlg, 0));
-    const Qt::WindowFlags ownedFlags =
-        platform::win::Window::From(owned.GetSafeHwnd())->widget->windowFlags();
-    EXPECT_FALSE(ownedFlags.testFlag(Qt::FramelessWindowHint));
+    // An owned window the user can close keeps the desktop's frame; one
+    // without a system menu (a notice) is placed by the program, frameless,
+    // and takes no keys.
+    for (const DWORD style : {DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU), DWORD(WS_POPUP)}) {
+        const bool notice = !(style & WS_SYSMENU);
+        SCOPED_TRACE(notice ? "a notice" : "closable");
+        CWnd owned;
+        ASSERT_TRUE(owned.CreateEx(0, "Owned", nullptr, style, RECT{10, 10, 60, 60}, &dlg, 0));
+        const Qt::WindowFlags ownedFlags =
+            platform::win::Window::From(owned.GetSafeHwnd())->widget->windowFlags();
+        EXPECT_EQ(ownedFlags.testFlag(Qt::FramelessWindowHint), notice);
+        EXPECT_EQ(ownedFlags.testFlag(Qt::BypassWindowManagerHint), notice);
+        EXPECT_EQ(ownedFlags.testFlag(Qt::WindowDoesNotAcceptFocus), notice);
+    }
 }
 
 TEST(ListBox, TellsEveryMousePickAndKeyMoveButNoProgramSelection) {

@@ -6,6 +6,7 @@
 
 #include "app/DisplayDlg.h"
 #include "controls/ComBoxBtn.h"
+#include "pages/output/DelayDlg.h"
 #include "pages/output/OutputDlg.h"
 #include "platform/win/InputState.h"
 #include "tests/app/AppFixture.h"
@@ -20,7 +21,6 @@
 #include <QWindow>
 #include <gmock/gmock.h>
 
-#include <optional>
 #include <variant>
 
 namespace {
@@ -88,22 +88,26 @@ protected:
     // apart show that the event seen is the last move's.
     bool FindSeatOffset() {
         const QPoint step(10, 5);
-        std::optional<QPoint> last;
+        // A plain point and a flag: the compiler's view of an optional point
+        // here warns of a use before it is set.
+        QPoint last;
+        bool haveLast = false;
         for (int i = 0; i < 40; ++i) {
             const QPoint to = QPoint(500, 400) + i * step;
             const QPoint before = platform::win::Input().mouseScreen;
             if (!Seat({"mousemove", to}))
                 return false;
             if (!PumpUntil([&] { return platform::win::Input().mouseScreen != before; }, 5000)) {
-                last.reset();
+                haveLast = false;
                 continue;
             }
             const QPoint seen = platform::win::Input().mouseScreen;
-            if (last && seen - *last == step) {
+            if (haveLast && seen - last == step) {
                 m_offset = to - seen;
                 return true;
             }
             last = seen;
+            haveLast = true;
         }
         return false;
     }
@@ -353,6 +357,70 @@ TEST_F(NativeWaylandSeat, AnOpenListTakesUpReturnAndEscapeAndNothingOutsideItCha
         EXPECT_EQ(slope.GetCurSel(), entry);
         EXPECT_EQ(g_bOutChanged[g_nCurOutChannel], 0);
         EXPECT_TRUE(Render() == before) << "the window changed";
+    }
+}
+
+// A click on another control while a drop-down list is open is that
+// control's, as on X11, where the list takes no grab; one while a menu is
+// open only ends the menu.  The compositor hands both clicks to the main
+// window.
+TEST_F(NativeWaylandSeat, AClickBesideAnOpenListActsThereAndBesideAMenuOnlyEndsTheMenu) {
+    KT_NEED_SEAT();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    ASSERT_TRUE(Active());
+    ASSERT_TRUE(FindSeatOffset());
+    const auto centre = [](CWnd& wnd) {
+        CRect r;
+        wnd.GetWindowRect(&r);
+        return QPoint(r.CenterPoint().x, r.CenterPoint().y);
+    };
+    CDelayDlg& units = View()->GetOutputPage().m_delayPanel;
+    CWnd* inch = units.GetDlgItem(2821);
+    ASSERT_NE(inch, nullptr);
+    ASSERT_EQ(units.GetUnitState(CDelayDlg::kMs), 1);
+    {
+        SCOPED_TRACE("a menu");
+        CWnd* menuButton = View()->GetDlgItem(8801);
+        ASSERT_NE(menuButton, nullptr);
+        bool clicked = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+                return;
+            watch.stop();
+            clicked = Seat({"mousemove", centre(*inch), "click", "1"});
+        });
+        watch.start(1);
+        clock->Advance(1000);
+        ASSERT_TRUE(Seat({"mousemove", centre(*menuButton), "click", "1"}));
+        ASSERT_TRUE(PumpUntil([&] { return clicked && !QApplication::activePopupWidget(); }));
+        // The compositor keeps the order of the input: once a later move is
+        // seen, the click has been handled.
+        CWnd& elsewhere = View()->GetOutputPage().m_cbHighSlope;
+        ASSERT_TRUE(Seat({"mousemove", centre(elsewhere)}));
+        ASSERT_TRUE(PumpUntil([&] { return platform::win::Input().mouseWindow == elsewhere.GetSafeHwnd(); }));
+        EXPECT_EQ(units.GetUnitState(CDelayDlg::kInch), 0);
+        EXPECT_EQ(units.GetUnitState(CDelayDlg::kMs), 1);
+    }
+    {
+        SCOPED_TRACE("a list");
+        CComBoxBtn& slope = View()->GetOutputPage().m_cbHighSlope;
+        const CString caption = slope.GetWindowText();
+        QWidget* drop = WidgetOf(*slope.GetDropWnd());
+        clock->Advance(1000);
+        ASSERT_TRUE(Seat({"mousemove", centre(slope), "click", "1"}));
+        ASSERT_TRUE(PumpUntil([&] { return drop->isVisible() && drop->windowHandle()->isExposed(); }));
+        CWnd* list = slope.GetDropWnd()->GetList();
+        ASSERT_TRUE(Seat({"mousemove", centre(*list)}));
+        ASSERT_TRUE(PumpUntil([&] { return platform::win::Input().mouseWindow == list->GetSafeHwnd(); }));
+        clock->Advance(1000);
+        ASSERT_TRUE(Seat({"mousemove", centre(*inch), "click", "1"}));
+        EXPECT_TRUE(PumpUntil([&] { return units.GetUnitState(CDelayDlg::kInch) == 1; }));
+        EXPECT_EQ(units.GetUnitState(CDelayDlg::kMs), 0);
+        EXPECT_TRUE(PumpUntil([&] { return !drop->isVisible(); }));
+        EXPECT_EQ(slope.GetWindowText(), caption);
     }
 }
 

@@ -1,0 +1,245 @@
+// The drop-down lists and the transfer notice on a real X server whose
+// window manager places every window it manages itself, at a corner,
+// whatever place the window asked for (as a Wayland desktop's X server
+// does): they open where the program puts them, the lists under their
+// buttons, the notice over the main window, and an open list still takes
+// the keys once the pointer is over its button and lets a click on another
+// control reach it.
+
+#include "app/DisplayDlg.h"
+#include "pages/output/OutputDlg.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/QtInput.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Xvfb.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using testsupport::ChildProcess;
+
+// Its helpers are its own: the other tests on an X server, built in one
+// unit with it, have theirs.
+class DropDownsOnXServer : public apptest::AppFixture {
+protected:
+    // A list, as the test finds it in the program run in its own process.
+    struct List {
+        const char* what;
+        QPoint button; // its button's centre in the main window
+        QPoint opens;  // the list's place relative to the main window
+    };
+
+    // Polls `done`; bounded far above a start under a sanitizer on a busy
+    // machine.
+    template <typename Done> static bool WaitFor(Done done) {
+        for (const auto end = Clock::now() + 60s; Clock::now() < end;)
+            if (done())
+                return true;
+        return done();
+    }
+    static std::string Text(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
+
+    QString Run(const QStringList& command, bool* ok = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(command[0], command.mid(1));
+        const bool done =
+            p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (ok)
+            *ok = done;
+        return done ? QString::fromLatin1(p.readAllStandardOutput()) : QString();
+    }
+    bool Xdotool(const QStringList& args) {
+        bool ok = false;
+        Run(QStringList{"xdotool"} + args, &ok);
+        return ok;
+    }
+    QPoint Place(const QString& window) {
+        static const QRegularExpression x(R"(Absolute upper-left X:\s+(-?\d+))"),
+            y(R"(Absolute upper-left Y:\s+(-?\d+))");
+        const QString info = Run({"xwininfo", "-id", window});
+        return QPoint(x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt());
+    }
+    // The root's log of windows shown and hidden, as xev writes it.
+    const QString& Log() {
+        m_roots.process.waitForReadyRead(5);
+        m_log += QString::fromLatin1(m_roots.process.readAllStandardOutput());
+        return m_log;
+    }
+    // The first window other than `besides` shown or hidden at or after
+    // `from` in the log.
+    QString Next(const char* event, qsizetype from, const QString& besides = {}) {
+        const QRegularExpression pattern(
+            QString(R"(%1 event, [^\n]*\n\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+))").arg(event));
+        QString found;
+        WaitFor([&] {
+            for (auto it = pattern.globalMatch(Log(), from); it.hasNext();) {
+                const QString w = it.next().captured(1);
+                if (w != besides) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    bool Hidden(const QString& window, qsizetype from) {
+        return WaitFor([&] {
+            return Log().indexOf(
+                       QRegularExpression("UnmapNotify event, [^\n]*\n\\s+event 0x[0-9a-f]+, window " +
+                                          window + "\\b"),
+                       from) >= 0;
+        });
+    }
+    bool ClickIn(QPoint at) {
+        return Xdotool({"mousemove", "--window", m_main, QString::number(at.x()), QString::number(at.y()),
+                        "click", "1"});
+    }
+    // Opens `list` with a click on its button; the list's window, or
+    // nothing.
+    QString Open(const List& list) {
+        const qsizetype from = Log().size();
+        if (!ClickIn(list.button))
+            return {};
+        return Next("MapNotify", from);
+    }
+
+    QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
+    ChildProcess m_roots;
+    QString m_log;
+    QString m_main;
+};
+
+TEST_F(DropDownsOnXServer, ListsAndTheNoticeOpenWhereTheProgramPutsThemAndAListKeepsItsKeyboard) {
+#ifndef KT_CORNER_WM
+    GTEST_SKIP() << "no stand-in window manager built (libxcb1-dev)";
+#else
+    for (const char* tool : {"Xvfb", "xdotool", "xev", "xwininfo"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+
+    // Where the buttons are and where the lists and the notice open, from
+    // the same program in this process.
+    ASSERT_TRUE(Start());
+    const platform::win::Window* main = platform::win::Window::From(MainWindow());
+    ASSERT_NE(main, nullptr);
+    // Client areas, as the X server places windows.
+    const auto relative = [&](CWnd& wnd) {
+        return platform::win::Window::From(wnd.GetSafeHwnd())->ScreenOrigin() - main->ScreenOrigin();
+    };
+    std::vector<List> lists;
+    for (auto [what, button] :
+         {std::pair<const char*, CComBoxBtn*>{"the source list", &View()->GetSourceList()},
+          {"the high-pass slope list", &View()->GetOutputPage().m_cbHighSlope}}) {
+        CRect r;
+        button->GetClientRect(&r);
+        const QPoint centre(r.Width() / 2, r.Height() / 2);
+        clock->Advance(1000);
+        apptest::ClickAt(*button, centre);
+        CRect opened;
+        button->GetDropWnd()->GetWindowRect(&opened);
+        ASSERT_FALSE(opened.IsRectEmpty()) << what;
+        lists.push_back({what, relative(*button) + centre, relative(*button->GetDropWnd())});
+        button->GetDropWnd()->ShowWindow(SW_HIDE);
+    }
+    CDisplayDlg::ShowTransferPopup(0);
+    ASSERT_NE(g_pDisplayDlg, nullptr);
+    const QPoint notice = relative(*g_pDisplayDlg);
+    CDisplayDlg::CloseTransferPopup();
+    Stop();
+
+    testsupport::Xvfb server("1920x1200x24");
+    ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
+    QTemporaryDir home;
+    m_env = testsupport::XSessionEnvironment(server.Display(), home);
+    ChildProcess manager;
+    ASSERT_TRUE(manager.Start(m_env, {KT_CORNER_WM}));
+    ASSERT_TRUE(WaitFor([&] {
+        manager.process.waitForReadyRead(5);
+        return manager.process.canReadLine();
+    })) << manager.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(m_roots.Start(m_env, {"xev", "-root", "-event", "substructure"}));
+
+    // Online against the simulated processor: the connect shows the
+    // transfer notice.
+    ChildProcess simulator;
+    ASSERT_TRUE(simulator.Start(m_env, {KT_SIMULATOR, "--port", "0"}));
+    static const QRegularExpression listening(R"(listening on 127\.0\.0\.1:(\d+))");
+    QString port;
+    QByteArray said;
+    ASSERT_TRUE(WaitFor([&] {
+        simulator.process.waitForReadyRead(5);
+        said += simulator.process.readAllStandardOutput();
+        port = listening.match(QString::fromLatin1(said)).captured(1);
+        return !port.isEmpty();
+    })) << said.toStdString();
+    QProcessEnvironment online = m_env;
+    online.insert("KT_DEVICE_IP", "127.0.0.1");
+    online.insert("KT_DEVICE_PORT", port);
+    ChildProcess program;
+    ASSERT_TRUE(program.Start(online, {KT_PROGRAM}));
+
+    m_main = Next("MapNotify", 0);
+    ASSERT_FALSE(m_main.isEmpty()) << program.process.readAllStandardError().toStdString();
+    const QPoint origin = Place(m_main);
+    ASSERT_EQ(Text(origin), "32,32") << "the manager's corner";
+
+    // The program connects only to an address that answers a ping: where
+    // this machine answers none (a container without the ping's
+    // capability), there is no notice to see, and only the lists are
+    // checked.
+    bool pinged = false;
+    Run({"ping", "-c", "1", "-W", "3", "127.0.0.1"}, &pinged);
+    if (!pinged) {
+        std::cout << "[   NOTE   ] ping 127.0.0.1 fails here: the transfer notice is not checked\n";
+    } else {
+        SCOPED_TRACE("the transfer notice");
+        const QString shown = Next("MapNotify", 0, m_main);
+        ASSERT_FALSE(shown.isEmpty()) << "no notice at the connect";
+        EXPECT_EQ(Text(Place(shown) - origin), Text(notice));
+        ASSERT_TRUE(Hidden(shown, 0)) << "the notice stays";
+    }
+
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.what);
+        const qsizetype from = Log().size();
+        const QString opened = Open(list);
+        ASSERT_FALSE(opened.isEmpty()) << "nothing shown";
+        EXPECT_EQ(Text(Place(opened) - origin), Text(list.opens));
+        // The pointer over its button gives the list the keys: Escape
+        // there closes it.
+        ASSERT_TRUE(Xdotool({"mousemove_relative", "1", "0"}));
+        ASSERT_TRUE(Xdotool({"key", "Escape"}));
+        EXPECT_TRUE(Hidden(opened, from)) << "the list did not take the key";
+    }
+
+    // A click on another control while a list is open reaches it: the
+    // other list opens as the first closes.
+    const qsizetype from = Log().size();
+    const QString first = Open(lists[0]);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_TRUE(Xdotool({"mousemove_relative", "1", "0"}));
+    ASSERT_TRUE(ClickIn(lists[1].button));
+    const QString second = Next("MapNotify", from, first);
+    EXPECT_FALSE(second.isEmpty()) << "the click on the other button was lost";
+    EXPECT_TRUE(Hidden(first, from));
+    if (!second.isEmpty()) {
+        EXPECT_EQ(Text(Place(second) - origin), Text(lists[1].opens));
+    }
+#endif
+}
+
+} // namespace
