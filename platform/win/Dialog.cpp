@@ -86,11 +86,20 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool modal) {
     if (style & WS_CHILD) {
         // A child dialog (a page) sits in its parent's client area.
     } else if (style & DS_CENTER) {
+        // In the middle of the screen its owner is on.
         RECT area{};
+        if (parent) {
+            RECT pr;
+            parent->GetWindowRect(&pr);
+            const QRect work = platform::win::WorkAreaAt(
+                QRect(QPoint(pr.left, pr.top), QPoint(pr.right - 1, pr.bottom - 1)).center());
+            area = RECT{work.left(), work.top(), work.right() + 1, work.bottom() + 1};
+        } else {
+            SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        }
         const QSize outer = rect.marginsAdded(frame).size();
-        if (SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0))
-            rect.moveTopLeft(QPoint(area.left + (area.right - area.left - outer.width()) / 2 + frame.left(),
-                                    area.top + (area.bottom - area.top - outer.height()) / 2 + frame.top()));
+        rect.moveTopLeft(QPoint(area.left + (area.right - area.left - outer.width()) / 2 + frame.left(),
+                                area.top + (area.bottom - area.top - outer.height()) / 2 + frame.top()));
     } else if (parent) {
         RECT pr;
         parent->GetWindowRect(&pr);
@@ -116,12 +125,18 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool modal) {
         }
     m_modal = modal;
     m_ended = false;
+    const QRect created = platform::win::Window::From(hwnd)->rect;
     if (SendMessage(WM_INITDIALOG, 0, 0) && GetSafeHwnd()) {
         // The focus goes to the first control that takes it.
         const platform::win::DialogManager keys(m_hWnd);
         if (const HWND first = keys.NextTabItem(nullptr, false))
             keys.Focus(first);
     }
+    // A modal dialog that did not place itself opens over the window it
+    // keeps from the user; a modeless one stays where its template puts it.
+    if (modal && parent && !(style & (WS_CHILD | DS_CENTER)) && GetSafeHwnd() &&
+        platform::win::Window::From(m_hWnd)->rect.topLeft() == created.topLeft())
+        CenterWindow();
     // A page made hidden during the set-up takes the keys as it is made.
     if (!(style & WS_CHILD) && GetSafeHwnd())
         platform::win::DialogManager(m_hWnd).TakeKeysFromHiddenControl();

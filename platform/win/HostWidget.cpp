@@ -178,18 +178,24 @@ void HostWidget::resizeEvent(QResizeEvent* e) {
     }
 }
 
-// Only the window system's own reports: Qt's echo of a place the layer set
-// tells nothing new.  A state the program does not offer (maximised,
-// minimised) is left before anything is placed by it.
-void HostWidget::moveEvent(QMoveEvent* e) {
-    QWidget::moveEvent(e);
-    if (m_window && isWindow() && e->spontaneous() && !m_sizeFree && WindowPositionsReported() &&
-        windowHandle() && windowHandle()->windowStates() == Qt::WindowNoState)
-        m_window->Moved(geometry().topLeft());
+// Every place the window system reports, the one the widget already holds
+// too: the widget hears only of a place it did not hold, and a request the
+// window system confirmed silently would stay asked for ever.  Qt's window
+// hears each report once, and only reports.  A state the program does not
+// offer (maximised, minimised) is left before anything is placed by it.
+bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Move && watched == windowHandle() && m_window && isWindow() &&
+        e->spontaneous() && !m_sizeFree && WindowPositionsReported() &&
+        windowHandle()->windowStates() == Qt::WindowNoState)
+        m_window->Moved(static_cast<QMoveEvent*>(e)->pos());
+    return QWidget::eventFilter(watched, e);
 }
 
 void HostWidget::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // Installed once on each window Qt makes for the widget.
+    if (isWindow() && windowHandle())
+        windowHandle()->installEventFilter(this);
     if (m_window && isWindow() && !m_watchingStates) {
         m_watchingStates = true;
         WatchStates(this, m_window->hwnd, &m_sizeFree);

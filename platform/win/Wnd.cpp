@@ -5,11 +5,13 @@
 #include "platform/win/InputState.h"
 #include "platform/win/NonClient.h"
 #include "platform/win/Window.h"
+#include "platform/win/WorkArea.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 using platform::win::Window;
@@ -517,8 +519,15 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         area = QGuiApplication::primaryScreen()->availableGeometry();
     }
     const QRect outer = platform::win::OuterRect(*w);
-    const QPoint topLeft(area.left() + (area.width() - outer.width()) / 2,
-                         area.top() + (area.height() - outer.height()) / 2);
+    QPoint topLeft(area.left() + (area.width() - outer.width()) / 2,
+                   area.top() + (area.height() - outer.height()) / 2);
+    // Centred over its owner, a window stays on the owner's screen, its
+    // caption within reach when it is larger than the screen.
+    if (owner) {
+        const QRect work = platform::win::WorkAreaAt(area.center());
+        topLeft.setX(std::max(work.left(), std::min(topLeft.x(), work.right() + 1 - outer.width())));
+        topLeft.setY(std::max(work.top(), std::min(topLeft.y(), work.bottom() + 1 - outer.height())));
+    }
     w->SetRect(platform::win::ClientRectFor(*w, QRect(topLeft, outer.size())), false);
 }
 

@@ -10,6 +10,17 @@ std::optional<RECT>& Fixed() {
 }
 } // namespace
 
+QRect platform::win::WorkAreaAt(const QPoint& at) {
+    if (Fixed())
+        return QRect(QPoint(Fixed()->left, Fixed()->top), QPoint(Fixed()->right - 1, Fixed()->bottom - 1));
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QRect(0, 0, 1920, 1080);
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
 void platform::win::SetWorkAreaForTesting(std::optional<RECT> area) {
     Fixed() = area;
 }

@@ -14,7 +14,13 @@ inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 // any other request.
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT winIni);
 
+class QPoint;
+class QRect;
+
 namespace platform::win {
 // Replaces the screen's work area; std::nullopt gives the screen's back.
 void SetWorkAreaForTesting(std::optional<RECT> area);
+// The work area of the screen that shows `at` (of the primary screen when
+// none does): what a window placed by another one stays within.
+QRect WorkAreaAt(const QPoint& at);
 } // namespace platform::win

@@ -9,6 +9,7 @@
 #include "link/Net_Socket.h"
 #include "model/DataDefine.h"
 #include "platform/win/Input.h"
+#include "platform/win/WorkArea.h"
 #include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/QtInput.h"
@@ -20,7 +21,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -342,6 +346,61 @@ TEST_F(ModalDialogs, EveryDialogHasAFixedFrameWithoutMaximise) {
         EXPECT_EQ(window->minimumSize(), QSize(client.Width(), client.Height()));
         EXPECT_EQ(window->maximumSize(), window->minimumSize());
         dialog.DestroyWindow();
+    }
+}
+
+// Each dialog opens over the window it belongs to, wherever the user put
+// that window: the main window moved away from the screen's middle, the
+// device preset dialog moved away from the main window's.
+TEST_F(ModalDialogs, EachDialogOpensOverTheWindowItBelongsTo) {
+    // A screen with room on every side: nothing is pushed back onto it.
+    struct RoomyScreen {
+        RoomyScreen() { platform::win::SetWorkAreaForTesting(RECT{0, 0, 4000, 3000}); }
+        ~RoomyScreen() { platform::win::SetWorkAreaForTesting(std::nullopt); }
+    } const screen;
+    ASSERT_TRUE(Start());
+    app->m_pMainWnd->SetWindowPos(nullptr, 100, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const auto expectOverOwner = [](CDialog& d) {
+        CRect dialog, owner;
+        d.GetWindowRect(&dialog);
+        CWnd::FromHandle(::GetParent(d.GetSafeHwnd()))->GetWindowRect(&owner);
+        EXPECT_LE(std::abs(dialog.CenterPoint().x - owner.CenterPoint().x), 1)
+            << "dialog " << dialog.left << "," << dialog.top << " owner " << owner.left << "," << owner.top;
+        EXPECT_LE(std::abs(dialog.CenterPoint().y - owner.CenterPoint().y), 1)
+            << "dialog " << dialog.left << "," << dialog.top << " owner " << owner.left << "," << owner.top;
+    };
+    std::vector<Opener> openers = Openers();
+    // The system menu's dialogs, ended from the test: the firmware update
+    // has no cancel button.
+    const auto fromSystemMenu = [](UINT command) {
+        return [command](ModalDialogs& t, const Step& step, bool* stillOpen) {
+            Inside([step, stillOpen](CDialog& d) {
+                step(d);
+                *stillOpen = true;
+                d.EndDialog(IDCANCEL);
+            });
+            Command(t, command);
+        };
+    };
+    openers.push_back({"about", fromSystemMenu(731)});
+    openers.push_back({"firmware update", fromSystemMenu(727)});
+    openers.push_back(
+        {"name prompt over a moved preset dialog", [](ModalDialogs& t, const Step& step, bool* stillOpen) {
+             Inside([step, stillOpen](CDialog& presets) {
+                 presets.SetWindowPos(nullptr, 146, 87, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                 Inside([step, stillOpen](CDialog& d) { Then(d, step, stillOpen); });
+                 presets.SendMessage(WM_COMMAND, MAKEWPARAM(2727, BN_CLICKED), 0);
+                 presets.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+             });
+             Command(t, 721);
+         }});
+    for (const Opener& opener : openers) {
+        SCOPED_TRACE(opener.name);
+        bool stillOpen = false;
+        opener.open(*this, expectOverOwner, &stillOpen);
+        Pump();
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(CDialog::ActiveModal(), nullptr);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -193,14 +194,17 @@ protected:
         }
     }
 
-    // The program on an X server of its own under the window manager `wm`:
-    // the main window moved, then a dialog opened and moved.
-    void UnderManager(const char* wm, const Places& places) {
-        testsupport::Xvfb server("1920x1200x24");
-        ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
-        QTemporaryDir home;
-        m_env = testsupport::XSessionEnvironment(server.Display(), home);
-        ChildProcess manager;
+    // The program on an X server of its own under the window manager `wm`;
+    // its main window.  Skips the round when the manager never takes the
+    // display.
+    void StartSession(const char* wm, QString* main) {
+        EndSession();
+        m_server = std::make_unique<testsupport::Xvfb>("1920x1200x24");
+        ASSERT_FALSE(m_server->Display().isEmpty()) << m_server->Errors().toStdString();
+        m_home = std::make_unique<QTemporaryDir>();
+        m_env = testsupport::XSessionEnvironment(m_server->Display(), *m_home);
+        m_manager = std::make_unique<ChildProcess>();
+        ChildProcess& manager = *m_manager;
         ASSERT_TRUE(manager.Start(m_env, {wm}));
         // The manager is in charge once it names its window on the root.
         // One that never does is the machine's fault, not the program's: the
@@ -214,21 +218,68 @@ protected:
             }) ||
             !root.contains("window id")) {
             const bool running = manager.process.state() != QProcess::NotRunning;
-            GTEST_SKIP() << wm << " did not take the display (" << server.Display().toStdString() << "): "
+            GTEST_SKIP() << wm << " did not take the display (" << m_server->Display().toStdString() << "): "
                          << (running ? "running" : "ended with " + std::to_string(manager.process.exitCode()))
                          << ", xprop " << (ok ? "answered: " + root.toStdString() : std::string("failed"))
                          << ", manager said: " << manager.process.readAllStandardError().toStdString();
         }
         m_roots = std::make_unique<Xev>();
         ASSERT_TRUE(m_roots->Start(m_env, {"-root", "-event", "substructure"}));
-        ChildProcess program;
-        ASSERT_TRUE(program.Start(m_env, {KT_PROGRAM}));
-        const QStringList search = {"xdotool", "search", "--onlyvisible", "--pid",
-                                    QString::number(program.process.processId())};
-        QString main;
+        m_program = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(m_program->Start(m_env, {KT_PROGRAM}));
+        m_search = {"xdotool", "search", "--onlyvisible", "--pid",
+                    QString::number(m_program->process.processId())};
         ASSERT_TRUE(WaitFor([&] {
-            return !(main = Run(search).trimmed()).isEmpty() && !main.contains('\n');
-        })) << program.process.readAllStandardError().toStdString();
+            return !(*main = Run(m_search).trimmed()).isEmpty() && !main->contains('\n');
+        })) << m_program->process.readAllStandardError().toStdString();
+    }
+    // Ends the session, the program first.
+    void EndSession() {
+        m_program.reset();
+        m_roots.reset();
+        m_manager.reset();
+        m_server.reset();
+        m_home.reset();
+    }
+
+    // Opens the system menu's item at `position` (from 1) and waits for the
+    // dialog it opens; its window, titled `caption`.
+    QString OpenFromSystemMenu(const QString& main, QPoint systemButton, int position,
+                               const QString& caption) {
+        const qsizetype from = m_roots->Text().size();
+        if (!Click(main, systemButton) || Shown(from, true).isEmpty()) {
+            ADD_FAILURE() << "no system menu";
+            return {};
+        }
+        QStringList keys{"xdotool", "key"};
+        for (int i = 0; i < position; ++i)
+            keys << "Down";
+        Run(keys << "Return");
+        if (Shown(from, false).isEmpty()) {
+            ADD_FAILURE() << "no dialog: " << m_roots->Text().mid(from).toStdString();
+            return {};
+        }
+        // The system menu may still be closing as the dialog shows: the
+        // dialog is the window that carries its caption.
+        QString dialog;
+        if (!WaitFor([&] {
+                const QStringList shown = Run(m_search).split('\n', Qt::SkipEmptyParts);
+                for (const QString& w : shown)
+                    if (w != main && Run({"xwininfo", "-id", w}).contains(caption))
+                        dialog = w;
+                return !dialog.isEmpty();
+            }))
+            ADD_FAILURE() << "no " << caption.toStdString() << " shown: " << Run(m_search).toStdString();
+        return dialog;
+    }
+
+    // The program on an X server of its own under the window manager `wm`:
+    // the main window moved, then a dialog opened and moved.
+    void UnderManager(const char* wm, const Places& places) {
+        QString main;
+        StartSession(wm, &main);
+        if (HasFatalFailure() || IsSkipped())
+            return;
 
         {
             SCOPED_TRACE("the main window");
@@ -238,28 +289,12 @@ protected:
             return;
         const QPoint moved = Place(main);
 
-        // The firmware update, from the system menu as a user opens it.
-        const qsizetype from = m_roots->Text().size();
-        ASSERT_TRUE(Click(main, places.systemButton));
-        ASSERT_FALSE(Shown(from, true).isEmpty()) << "no system menu";
-        Run({"xdotool", "key", "Down", "Down", "Return"});
-        // The owner is disabled before the dialog shows: any move of it is done
+        // The firmware update, from the system menu as a user opens it.  The
+        // owner is disabled before the dialog shows: any move of it is done
         // by then.
-        ASSERT_FALSE(Shown(from, false).isEmpty())
-            << "no dialog: " << m_roots->Text().mid(from).toStdString();
+        const QString dialog = OpenFromSystemMenu(main, places.systemButton, 2, "Firmware Update");
+        ASSERT_FALSE(dialog.isEmpty());
         EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back as the dialog opened";
-
-        // The system menu may still be closing as the dialog shows: the
-        // dialog is the window that carries its caption.
-        QString dialog;
-        ASSERT_TRUE(WaitFor([&] {
-            const QStringList shown = Run(search).split('\n', Qt::SkipEmptyParts);
-            for (const QString& w : shown)
-                if (w != main && Run({"xwininfo", "-id", w}).contains("Firmware Update"))
-                    dialog = w;
-            return !dialog.isEmpty();
-        })) << "no firmware update shown: "
-            << Run(search).toStdString();
         {
             SCOPED_TRACE("a dialog");
             ExpectSamePlacesAfterMove(dialog, places.inDialog, {-150, 100});
@@ -268,7 +303,12 @@ protected:
     }
 
     QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
+    std::unique_ptr<testsupport::Xvfb> m_server;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<ChildProcess> m_manager;
     std::unique_ptr<Xev> m_roots;
+    std::unique_ptr<ChildProcess> m_program;
+    QStringList m_search;
 };
 
 TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWindowThere) {
@@ -309,6 +349,91 @@ TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWin
         // The second manager only where it is installed.
         if (!QStandardPaths::findExecutable(wm).isEmpty())
             UnderManager(wm, places);
+        EndSession();
+    }
+}
+
+// The program drags its own window (a drag of the form's background), then
+// the manager moves it onto a place the drag passed: the program takes the
+// manager's place, as it does any other.
+TEST_F(MovedByWindowManager, AMoveOntoAPlaceTheProgramsOwnDragPassedIsTaken) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xev", "xwininfo", "xprop"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+
+    // Where the controls and a bare point of the form sit in the main
+    // window, from the same program in this process.
+    ASSERT_TRUE(Start());
+    const auto inWindow = [](CWnd& control, QPoint at) {
+        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+        return widget->mapTo(widget->window(), at);
+    };
+    const auto centre = [&](CWnd& control) {
+        CRect r;
+        control.GetClientRect(&r);
+        return inWindow(control, QPoint(r.Width() / 2, r.Height() / 2));
+    };
+    const Probe presetMenu{"the preset menu", centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton))), 1,
+                           true};
+    const QPoint systemButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+    QPoint background;
+    {
+        const auto& form = *platform::win::Window::From(View()->GetSafeHwnd());
+        const auto bare = [&](QPoint p) {
+            return std::none_of(
+                form.children.begin(), form.children.end(),
+                [&](const platform::win::Window* c) { return c->Visible() && c->rect.contains(p); });
+        };
+        for (int y = 5; y < form.rect.height() && background.isNull(); y += 10)
+            for (int x = 200; x < form.rect.width() - 200 && background.isNull(); x += 10)
+                if (bare({x, y}))
+                    background = inWindow(*View(), {x, y});
+    }
+    ASSERT_FALSE(background.isNull()) << "no bare place on the form";
+    Stop();
+
+    for (const char* wm : {"openbox", "jwm"}) {
+        SCOPED_TRACE(wm);
+        if (QStandardPaths::findExecutable(wm).isEmpty())
+            continue;
+        QString main;
+        StartSession(wm, &main);
+        if (HasFatalFailure())
+            return;
+        if (IsSkipped())
+            continue;
+        std::string failure;
+        const QPoint menuPlace = Opened(main, presetMenu, &failure);
+        ASSERT_EQ(failure, "") << "the preset menu before the drag";
+
+        // The drag, step by step: each place the program asks for is reached
+        // before the next, so the window system confirms each while the
+        // program already holds it.
+        const QPoint start = Place(main);
+        const QPoint step(20, 0);
+        constexpr int kSteps = 6;
+        ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", main, QString::number(background.x()),
+                              QString::number(background.y()), "mousedown", "1"}));
+        for (int i = 1; i <= kSteps; ++i) {
+            ASSERT_TRUE(Succeeds({"xdotool", "mousemove_relative", "--", QString::number(step.x()),
+                                  QString::number(step.y())}));
+            ASSERT_TRUE(WaitFor([&] { return Place(main) == start + i * step; }))
+                << "step " << i << ": the window is at " << Text(Place(main));
+        }
+        ASSERT_TRUE(Succeeds({"xdotool", "mouseup", "1", "mousemove", "0", "0"}));
+
+        // Back onto the drag's path, one step short of its end.
+        const QPoint moved = MoveByManager(main, -step);
+        ASSERT_EQ(Text(moved), Text(start + (kSteps - 1) * step)) << "the manager did not move the window";
+        EXPECT_EQ(Text(Opened(main, presetMenu, &failure)), Text(menuPlace))
+            << "the preset menu opens where the window was";
+        ASSERT_EQ(failure, "") << "the preset menu after the move";
+
+        // The about box, 4th in the system menu: the main window stays.
+        const QString about = OpenFromSystemMenu(main, systemButton, 4, "About");
+        ASSERT_FALSE(about.isEmpty());
+        EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back as the about box opened";
+        EndSession();
     }
 }
 

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -64,26 +66,106 @@ TEST(DialogFrame, SystemFontTemplatesUseItsFixedBaseUnits) {
     EXPECT_EQ(r.top, 246);
 }
 
-// A centred template opens in the middle of the work area, wherever its owner
-// is; without the style it keeps its place beside the owner.
-TEST(DialogFrame, ACentredTemplateOpensInTheMiddleOfTheWorkArea) {
-    platform::win::SetWorkAreaForTesting(RECT{0, 0, 1000, 800});
+// A dialog that puts itself somewhere as it starts, when told where.
+class SelfPlacingDialog final : public CDialog {
+public:
+    SelfPlacingDialog(UINT id, CWnd* parent, std::optional<CPoint> at) : CDialog(id, parent), m_at(at) {}
+
+    BOOL OnInitDialog() override {
+        if (m_at)
+            SetWindowPos(nullptr, m_at->x, m_at->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        return CDialog::OnInitDialog();
+    }
+
+private:
+    std::optional<CPoint> m_at;
+};
+
+// Where a dialog opens, by its kind, with its owner moved away from where
+// the template's place would put it: a modal dialog that does not place
+// itself opens over its owner, a dialog or not, and stays on the owner's
+// screen; a centred template opens in the middle of the owner's screen; a
+// modeless one keeps its template's place beside the owner.
+TEST(DialogFrame, ADialogOpensWhereItsKindPutsIt) {
+    enum class Opens { BesideOwner, OverOwner, MiddleOfScreen, WhereItPutItself };
+    struct Case {
+        const char* what;
+        bool centredTemplate, modal, ownerIsDialog;
+        CPoint ownerAt;
+        std::optional<CPoint> putsItselfAt;
+        Opens opens;
+    } const cases[] = {
+        {"modeless", false, false, false, {300, 200}, {}, Opens::BesideOwner},
+        {"modeless, centred template", true, false, false, {300, 200}, {}, Opens::MiddleOfScreen},
+        {"modal", false, true, false, {300, 200}, {}, Opens::OverOwner},
+        {"modal, centred template", true, true, false, {300, 200}, {}, Opens::MiddleOfScreen},
+        {"modal, owner a dialog", false, true, true, {146, 87}, {}, Opens::OverOwner},
+        {"modal, owner at the screen's corner", false, true, false, {850, 650}, {}, Opens::OverOwner},
+        {"modal, placing itself", false, true, false, {300, 200}, CPoint(5, 6), Opens::WhereItPutItself},
+    };
+    const CRect work(0, 0, 1000, 800);
+    platform::win::SetWorkAreaForTesting(RECT{work.left, work.top, work.right, work.bottom});
     TestResources res;
     res.AddDialog(743, "DIALOG 743 0 0 200 300\nSTYLE WS_POPUP\n");
-    res.AddDialog(744, "DIALOG 744 0 0 100 50\nSTYLE WS_POPUP|WS_CAPTION|DS_CENTER\n");
-    res.AddDialog(745, "DIALOG 745 0 0 100 50\nSTYLE WS_POPUP|WS_CAPTION\n");
-    CDialog owner(743);
-    ASSERT_TRUE(owner.Create(743));
-    owner.MoveWindow(40, 30, 200, 300, FALSE);
-    CDialog centred(744), placed(745);
-    ASSERT_TRUE(centred.Create(744, &owner));
-    ASSERT_TRUE(placed.Create(745, &owner));
-    CRect c, p;
-    centred.GetWindowRect(&c);
-    placed.GetWindowRect(&p);
-    EXPECT_EQ(c.left, (1000 - c.Width()) / 2);
-    EXPECT_EQ(c.top, (800 - c.Height()) / 2);
-    EXPECT_EQ(p.TopLeft(), CPoint(40, 30));
+    res.AddDialog(744, "DIALOG 744 0 0 100 50\nSTYLE WS_POPUP|WS_CAPTION|DS_MODALFRAME|DS_CENTER\n");
+    res.AddDialog(745, "DIALOG 745 0 0 100 50\nSTYLE WS_POPUP|WS_CAPTION|DS_MODALFRAME\n");
+    res.AddDialog(749, "DIALOG 749 0 0 150 120\nSTYLE WS_POPUP|WS_CAPTION|DS_MODALFRAME\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDialog main(743);
+        ASSERT_TRUE(main.Create(743));
+        main.MoveWindow(0, 0, 400, 300, FALSE);
+        CRect owner, opened;
+        auto open = [&](CWnd& ownerWnd) {
+            ownerWnd.GetWindowRect(&owner);
+            SelfPlacingDialog dlg(c.centredTemplate ? 744 : 745, &ownerWnd, c.putsItselfAt);
+            if (!c.modal) {
+                ASSERT_TRUE(dlg.Create(dlg.m_nIDHelp, &ownerWnd));
+                dlg.GetWindowRect(&opened);
+                return;
+            }
+            QTimer::singleShot(0, [&] {
+                dlg.GetWindowRect(&opened);
+                dlg.EndDialog(IDOK);
+            });
+            dlg.DoModal();
+        };
+        if (c.ownerIsDialog) {
+            // The owner runs modally over the main window, moved away from it.
+            CDialog outer(749, &main);
+            QTimer::singleShot(0, [&] {
+                outer.SetWindowPos(nullptr, c.ownerAt.x, c.ownerAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                open(outer);
+                outer.EndDialog(IDOK);
+            });
+            outer.DoModal();
+        } else {
+            main.MoveWindow(c.ownerAt.x, c.ownerAt.y, 400, 300, FALSE);
+            open(main);
+        }
+        ASSERT_FALSE(opened.IsRectEmpty());
+        CPoint expected;
+        switch (c.opens) {
+        case Opens::BesideOwner:
+            expected = owner.TopLeft(); // the template's place is the owner's corner
+            break;
+        case Opens::OverOwner:
+            expected = CPoint(owner.CenterPoint().x - opened.Width() / 2,
+                              owner.CenterPoint().y - opened.Height() / 2);
+            expected.x = std::clamp<int>(expected.x, work.left, work.right - opened.Width());
+            expected.y = std::clamp<int>(expected.y, work.top, work.bottom - opened.Height());
+            break;
+        case Opens::MiddleOfScreen:
+            expected = CPoint((work.Width() - opened.Width()) / 2, (work.Height() - opened.Height()) / 2);
+            break;
+        case Opens::WhereItPutItself:
+            expected = *c.putsItselfAt;
+            break;
+        }
+        // Centring halves odd sizes either way.
+        EXPECT_LE(std::abs(opened.left - expected.x), 1) << "opened at " << opened.left << "," << opened.top;
+        EXPECT_LE(std::abs(opened.top - expected.y), 1) << "opened at " << opened.left << "," << opened.top;
+    }
     platform::win::SetWorkAreaForTesting(std::nullopt);
 }
 
