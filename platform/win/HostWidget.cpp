@@ -85,28 +85,33 @@ void HostWidget::mousePressEvent(QMouseEvent* e) {
 }
 
 bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
-    if (!m_pressedIn || watched != m_pressedIn->windowHandle() ||
-        (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonRelease))
-        return QWidget::eventFilter(watched, e);
-    auto* mouse = static_cast<QMouseEvent*>(e);
+    if (watched == windowHandle() && e->type() == QEvent::Move)
+        FollowReportedPlace(*e);
+    if (m_pressedIn && watched == m_pressedIn->windowHandle() &&
+        (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease))
+        return HandOnRestOfPress(*watched, *static_cast<QMouseEvent*>(e));
+    return QWidget::eventFilter(watched, e);
+}
+
+bool HostWidget::HandOnRestOfPress(QObject& watched, const QMouseEvent& e) {
     QWidget* top = m_pressedIn;
-    const bool release = e->type() == QEvent::MouseButtonRelease;
+    const bool release = e.type() == QEvent::MouseButtonRelease;
     // A move without the button: a release the window never got.
-    if (release || mouse->buttons() == Qt::NoButton) {
-        watched->removeEventFilter(this);
+    if (release || e.buttons() == Qt::NoButton) {
+        watched.removeEventFilter(this);
         m_pressedIn = nullptr;
         if (!release)
             return false;
     }
     // Beside the window, the release still belongs to the window that
     // captured the mouse at the press.
-    HostWidget* under = HostUnder(top, mouse->globalPosition().toPoint());
+    HostWidget* under = HostUnder(top, e.globalPosition().toPoint());
     if (!under)
         under = dynamic_cast<HostWidget*>(top);
     if (under && under->m_window) {
-        SyncModifierKeys(mouse->modifiers());
-        const UINT up = mouse->button() == Qt::RightButton ? WM_RBUTTONUP : WM_LBUTTONUP;
-        HandOn(*under, *mouse, release ? up : WM_MOUSEMOVE);
+        SyncModifierKeys(e.modifiers());
+        const UINT up = e.button() == Qt::RightButton ? WM_RBUTTONUP : WM_LBUTTONUP;
+        HandOn(*under, e, release ? up : WM_MOUSEMOVE);
     }
     return true;
 }
@@ -183,12 +188,10 @@ void HostWidget::resizeEvent(QResizeEvent* e) {
 // window system confirmed silently would stay asked for ever.  Qt's window
 // hears each report once, and only reports.  A state the program does not
 // offer (maximised, minimised) is left before anything is placed by it.
-bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::Move && watched == windowHandle() && m_window && isWindow() &&
-        e->spontaneous() && !m_sizeFree && WindowPositionsReported() &&
+void HostWidget::FollowReportedPlace(const QEvent& e) {
+    if (m_window && isWindow() && e.spontaneous() && !m_sizeFree && WindowPositionsReported() &&
         windowHandle()->windowStates() == Qt::WindowNoState)
-        m_window->Moved(static_cast<QMoveEvent*>(e)->pos());
-    return QWidget::eventFilter(watched, e);
+        m_window->Moved(static_cast<const QMoveEvent&>(e).pos());
 }
 
 void HostWidget::showEvent(QShowEvent* e) {

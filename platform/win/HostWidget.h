@@ -38,6 +38,11 @@ private:
     void Mouse(QMouseEvent* e, UINT message);
     // The mouse's event as the layer's input to `under`'s window.
     void HandOn(HostWidget& under, const QMouseEvent& e, UINT message);
+    // A place the window system reports for this window, taken by its record.
+    void FollowReportedPlace(const QEvent& e);
+    // The moves and release after a press that ended this popup, to the
+    // control under them in the window the press came to.
+    bool HandOnRestOfPress(QObject& watched, const QMouseEvent& e);
 
     Window* m_window = nullptr;
     bool m_watchingStates = false;
