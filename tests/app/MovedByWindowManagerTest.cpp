@@ -98,6 +98,22 @@ private:
 
 class MovedByWindowManager : public apptest::AppFixture {
 protected:
+    static const char* MissingTool() {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xev", "xwininfo", "xprop"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool;
+        return nullptr;
+    }
+    // A point of a control in its top-level window.
+    static QPoint InWindow(CWnd& control, QPoint at) {
+        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+        return widget->mapTo(widget->window(), at);
+    }
+    static QPoint Centre(CWnd& control) {
+        CRect r;
+        control.GetClientRect(&r);
+        return InWindow(control, QPoint(r.Width() / 2, r.Height() / 2));
+    }
     QString Run(const QStringList& command) { return Output(m_env, command); }
     bool Succeeds(const QStringList& command) {
         bool ok = false;
@@ -312,32 +328,22 @@ protected:
 };
 
 TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWindowThere) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xev", "xwininfo", "xprop"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
 
     // Where the controls sit in their windows, from the same program in this
     // process.
     ASSERT_TRUE(Start());
-    const auto inWindow = [](CWnd& control, QPoint at) {
-        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
-        return widget->mapTo(widget->window(), at);
-    };
-    const auto centre = [&](CWnd& control) {
-        CRect r;
-        control.GetClientRect(&r);
-        return inWindow(control, QPoint(r.Width() / 2, r.Height() / 2));
-    };
     Places places;
     places.inMain = {
-        {"the preset menu", centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton))), 1, true},
-        {"the source list", centre(View()->GetSourceList()), 1, false},
-        {"an edit's menu", inWindow(View()->GetOutputPage().m_editFreq[4], {3, 5}), 3, true},
+        {"the preset menu", Centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton))), 1, true},
+        {"the source list", Centre(View()->GetSourceList()), 1, false},
+        {"an edit's menu", InWindow(View()->GetOutputPage().m_editFreq[4], {3, 5}), 3, true},
     };
-    places.systemButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+    places.systemButton = Centre(*View()->GetDlgItem(int(kSystemMenuButton)));
     apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
         places.inDialog.push_back(
-            {"the file edit's menu", inWindow(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)), {3, 5}), 3, true});
+            {"the file edit's menu", InWindow(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)), {3, 5}), 3, true});
         d.EndDialog(IDCANCEL);
     });
     View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
@@ -357,25 +363,15 @@ TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWin
 // the manager moves it onto a place the drag passed: the program takes the
 // manager's place, as it does any other.
 TEST_F(MovedByWindowManager, AMoveOntoAPlaceTheProgramsOwnDragPassedIsTaken) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xev", "xwininfo", "xprop"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
 
     // Where the controls and a bare point of the form sit in the main
     // window, from the same program in this process.
     ASSERT_TRUE(Start());
-    const auto inWindow = [](CWnd& control, QPoint at) {
-        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
-        return widget->mapTo(widget->window(), at);
-    };
-    const auto centre = [&](CWnd& control) {
-        CRect r;
-        control.GetClientRect(&r);
-        return inWindow(control, QPoint(r.Width() / 2, r.Height() / 2));
-    };
-    const Probe presetMenu{"the preset menu", centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton))), 1,
+    const Probe presetMenu{"the preset menu", Centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton))), 1,
                            true};
-    const QPoint systemButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+    const QPoint systemButton = Centre(*View()->GetDlgItem(int(kSystemMenuButton)));
     QPoint background;
     {
         const auto& form = *platform::win::Window::From(View()->GetSafeHwnd());
@@ -387,7 +383,7 @@ TEST_F(MovedByWindowManager, AMoveOntoAPlaceTheProgramsOwnDragPassedIsTaken) {
         for (int y = 5; y < form.rect.height() && background.isNull(); y += 10)
             for (int x = 200; x < form.rect.width() - 200 && background.isNull(); x += 10)
                 if (bare({x, y}))
-                    background = inWindow(*View(), {x, y});
+                    background = InWindow(*View(), {x, y});
     }
     ASSERT_FALSE(background.isNull()) << "no bare place on the form";
     Stop();

@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <variant>
 
 namespace {
@@ -125,6 +126,37 @@ protected:
     bool Active() {
         return PumpUntil([this] { return Main()->windowHandle()->isExposed() && Main()->isActiveWindow(); });
     }
+    // Runs `then` once a menu of the program has opened and shows.
+    static void OnceAMenuShows(QTimer& watch, std::function<void()> then) {
+        QObject::connect(&watch, &QTimer::timeout, [&watch, then = std::move(then)] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+                return;
+            watch.stop();
+            then();
+        });
+        watch.start(1);
+    }
+    // A Space stroke on the control with the keys: true when a menu opened at
+    // the press and `close`, the seat's input once it showed, ended it.
+    bool SpaceOpensAMenuThat(const QStringList& close) {
+        bool shown = false;
+        QTimer watch;
+        OnceAMenuShows(watch, [&] {
+            shown = true;
+            EXPECT_TRUE(waylandtest::SeatInput(close));
+        });
+        if (!waylandtest::SeatInput({"keydown", "space"}))
+            return false;
+        const bool ended = PumpUntil([&] { return shown && !QApplication::activePopupWidget(); });
+        if (!shown) {
+            watch.stop();
+            waylandtest::SeatInput({"keyup", "space"});
+        }
+        if (auto* open = QApplication::activePopupWidget())
+            open->close();
+        return ended;
+    }
 
     QPoint m_offset;
 };
@@ -216,29 +248,11 @@ TEST_F(NativeWaylandSeat, SpaceOpensAMenuAtEachOfFourStrokesWithEscapeOrAClickBe
     for (int stroke = 0; stroke < 4; ++stroke) {
         const bool byClick = stroke % 2 == 1;
         SCOPED_TRACE(testing::Message() << "stroke " << stroke + 1);
-        bool shown = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
-                return;
-            watch.stop();
-            shown = true;
-            EXPECT_TRUE(waylandtest::SeatInput({"keyup", "space"}));
-            // Escape, or a click on the compositor's panel, outside every
-            // window of the program.
-            EXPECT_TRUE(byClick ? waylandtest::SeatInput({"mousemove", "640", "12", "click", "1"})
-                                : waylandtest::SeatInput({"key", "Escape"}));
-        });
-        watch.start(1);
-        ASSERT_TRUE(waylandtest::SeatInput({"keydown", "space"}));
-        EXPECT_TRUE(PumpUntil([&] { return shown && !QApplication::activePopupWidget(); }));
-        if (!shown) {
-            watch.stop();
-            waylandtest::SeatInput({"keyup", "space"});
-        }
-        if (auto* open = QApplication::activePopupWidget())
-            open->close();
+        // Escape, or a click on the compositor's panel, outside every
+        // window of the program.
+        EXPECT_TRUE(SpaceOpensAMenuThat(
+            byClick ? QStringList{"keyup", "space", "mousemove", "640", "12", "click", "1"}
+                    : QStringList{"keyup", "space", "key", "Escape"}));
         ASSERT_TRUE(Active());
         ASSERT_EQ(CWnd::GetFocus(), button);
     }
@@ -258,17 +272,6 @@ TEST_F(NativeWaylandSeat, SpaceOpensAMenuAfterADialogClosedAtTheSpacesPress) {
     CWnd* button = View()->GetDlgItem(8802);
     ASSERT_NE(button, nullptr);
     button->SetFocus();
-    // Help is the menu's third item.
-    bool chosen = false;
-    QTimer watchMenu;
-    QObject::connect(&watchMenu, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
-            return;
-        watchMenu.stop();
-        chosen = waylandtest::SeatInput({"keyup", "space", "key", "Down", "Down", "Down", "Return"});
-    });
-    watchMenu.start(1);
     // A person's short stroke: the release follows the press whatever the
     // program does meanwhile.
     QProcess stroke;
@@ -293,33 +296,15 @@ TEST_F(NativeWaylandSeat, SpaceOpensAMenuAfterADialogClosedAtTheSpacesPress) {
         }
     });
     watchBox.start(1);
-    ASSERT_TRUE(waylandtest::SeatInput({"keydown", "space"}));
+    // Help is the menu's third item.
+    EXPECT_TRUE(SpaceOpensAMenuThat({"keyup", "space", "key", "Down", "Down", "Down", "Return"}));
     ASSERT_TRUE(PumpUntil([&] { return box == kClosed; }));
-    EXPECT_TRUE(chosen);
     ASSERT_TRUE(stroke.waitForFinished(60000));
     ASSERT_TRUE(Active());
     ASSERT_EQ(CWnd::GetFocus(), button);
     for (int n = 1; n <= 2; ++n) {
         SCOPED_TRACE(testing::Message() << "stroke " << n);
-        bool shown = false;
-        QObject::disconnect(&watchMenu, nullptr, nullptr, nullptr);
-        QObject::connect(&watchMenu, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
-                return;
-            watchMenu.stop();
-            shown = true;
-            EXPECT_TRUE(waylandtest::SeatInput({"keyup", "space", "key", "Escape"}));
-        });
-        watchMenu.start(1);
-        ASSERT_TRUE(waylandtest::SeatInput({"keydown", "space"}));
-        EXPECT_TRUE(PumpUntil([&] { return shown && !QApplication::activePopupWidget(); }));
-        if (!shown) {
-            watchMenu.stop();
-            waylandtest::SeatInput({"keyup", "space"});
-        }
-        if (auto* open = QApplication::activePopupWidget())
-            open->close();
+        EXPECT_TRUE(SpaceOpensAMenuThat({"keyup", "space", "key", "Escape"}));
         ASSERT_TRUE(Active());
     }
 }
@@ -385,14 +370,7 @@ TEST_F(NativeWaylandSeat, AClickBesideAnOpenListActsThereAndBesideAMenuOnlyEndsT
         ASSERT_NE(menuButton, nullptr);
         bool clicked = false;
         QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
-                return;
-            watch.stop();
-            clicked = Seat({"mousemove", centre(*inch), "click", "1"});
-        });
-        watch.start(1);
+        OnceAMenuShows(watch, [&] { clicked = Seat({"mousemove", centre(*inch), "click", "1"}); });
         clock->Advance(1000);
         ASSERT_TRUE(Seat({"mousemove", centre(*menuButton), "click", "1"}));
         ASSERT_TRUE(PumpUntil([&] { return clicked && !QApplication::activePopupWidget(); }));
