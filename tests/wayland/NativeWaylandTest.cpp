@@ -83,6 +83,12 @@ protected:
 // With the compositor's own input, each test on a compositor of its own.
 class NativeWaylandSeat : public NativeWayland {
 protected:
+    void SetUp() override {
+        NativeWayland::SetUp();
+        if (!waylandtest::Compositor().xDisplay.isEmpty()) {
+            ASSERT_TRUE(waylandtest::EnterSeat());
+        }
+    }
     // Where the program's screen lies on the X server under the compositor,
     // from the pointer's place as the main window sees it: each move to a
     // new point brings one pointer event, and two in a row a known step

@@ -19,6 +19,9 @@ const Weston& Compositor();
 // Keys and clicks as the X server under weston gets them, so that they reach
 // the compositor as a person's would; false without that server.
 bool SeatInput(const QStringList& xdotoolArguments);
+// Takes the pointer out of the compositor's window and back in, so that the
+// compositor knows where it is; false without the seat's server.
+bool EnterSeat();
 
 } // namespace waylandtest
 

@@ -29,6 +29,8 @@ namespace {
 
 Weston s_weston;
 
+constexpr const char* kSeatScreen = "1400x900x24";
+
 bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& xDisplay) {
     // Wayland wants its runtime folder private to the user.
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -66,6 +68,14 @@ const Weston& Compositor() {
     return s_weston;
 }
 
+bool EnterSeat() {
+    // The compositor's X window follows the pointer by its moves from where
+    // the pointer last entered it; one that was inside as the window came up
+    // never entered, and every point then lies off by where it was.  Leaving
+    // and entering again gives the compositor the pointer's true place.
+    return SeatInput({"mousemove", "1390", "890", "mousemove", "640", "400"});
+}
+
 bool SeatInput(const QStringList& xdotoolArguments) {
     if (s_weston.xDisplay.isEmpty())
         return false;
@@ -88,9 +98,10 @@ int main(int argc, char** argv) {
     QProcess server;
     std::optional<testsupport::Xvfb> x;
     if (!listing && runtime.isValid() && !QStandardPaths::findExecutable("weston").isEmpty()) {
-        // The seat's input comes through xdotool.
+        // The seat's input comes through xdotool.  The X screen is larger
+        // than the compositor's window, so that the pointer can leave it.
         if (seat && !QStandardPaths::findExecutable("xdotool").isEmpty())
-            x.emplace();
+            x.emplace(waylandtest::kSeatScreen);
         const QString xDisplay = x ? x->Display() : QString();
         if (!waylandtest::StartWeston(server, runtime, xDisplay) && !xDisplay.isEmpty()) {
             // Nested it did not come up: headless, without a seat.
