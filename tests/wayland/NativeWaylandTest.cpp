@@ -284,6 +284,17 @@ TEST_F(NativeWaylandSeat, SpaceOpensAMenuAfterADialogClosedAtTheSpacesPress) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", waylandtest::Compositor().xDisplay);
     stroke.setProcessEnvironment(env);
+    // Its end is often taken in the box's own loop, before the box has gone.
+    bool strokeEnded = false;
+    bool strokeDone = false;
+    QObject::connect(&stroke, &QProcess::finished, [&](int code, QProcess::ExitStatus status) {
+        strokeEnded = true;
+        strokeDone = status == QProcess::NormalExit && code == 0;
+    });
+    QObject::connect(&stroke, &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            strokeEnded = true;
+    });
     enum { kOpening, kPressed, kClosed } box = kOpening;
     QTimer watchBox;
     QObject::connect(&watchBox, &QTimer::timeout, [&] {
@@ -305,7 +316,8 @@ TEST_F(NativeWaylandSeat, SpaceOpensAMenuAfterADialogClosedAtTheSpacesPress) {
     // Help is the menu's third item.
     EXPECT_TRUE(SpaceOpensAMenuThat({"keyup", "space", "key", "Down", "Down", "Down", "Return"}));
     ASSERT_TRUE(PumpUntil([&] { return box == kClosed; }));
-    ASSERT_TRUE(stroke.waitForFinished(60000));
+    ASSERT_TRUE(PumpUntil([&] { return strokeEnded; }));
+    ASSERT_TRUE(strokeDone);
     ASSERT_TRUE(Active());
     ASSERT_EQ(CWnd::GetFocus(), button);
     for (int n = 1; n <= 2; ++n) {
