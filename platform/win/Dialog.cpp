@@ -86,20 +86,20 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool modal) {
     if (style & WS_CHILD) {
         // A child dialog (a page) sits in its parent's client area.
     } else if (style & DS_CENTER) {
-        // In the middle of the screen its owner is on.
+        // In the middle of the screen that shows the most of its owner.
         RECT area{};
         if (parent) {
             RECT pr;
             parent->GetWindowRect(&pr);
-            const QRect work = platform::win::WorkAreaAt(
-                QRect(QPoint(pr.left, pr.top), QPoint(pr.right - 1, pr.bottom - 1)).center());
+            const QRect work = platform::win::WorkAreaShowing(
+                QRect(QPoint(pr.left, pr.top), QPoint(pr.right - 1, pr.bottom - 1)));
             area = RECT{work.left(), work.top(), work.right() + 1, work.bottom() + 1};
         } else {
             SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
         }
-        const QSize outer = rect.marginsAdded(frame).size();
-        rect.moveTopLeft(QPoint(area.left + (area.right - area.left - outer.width()) / 2 + frame.left(),
-                                area.top + (area.bottom - area.top - outer.height()) / 2 + frame.top()));
+        const QRect work(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1));
+        rect.moveTopLeft(platform::win::CentredWithin(work, rect.marginsAdded(frame).size(), work) +
+                         QPoint(frame.left(), frame.top()));
     } else if (parent) {
         RECT pr;
         parent->GetWindowRect(&pr);

@@ -87,6 +87,10 @@ void HostWidget::mousePressEvent(QMouseEvent* e) {
 bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
     if (watched == windowHandle() && e->type() == QEvent::Move)
         FollowReportedPlace(*e);
+    // A size the program did not give: the window system's, as for a move.
+    if (watched == windowHandle() && e->type() == QEvent::Resize && e->spontaneous() && m_window &&
+        static_cast<QResizeEvent*>(e)->size() != m_window->rect.size())
+        EndPopupsOf(*m_window);
     if (m_pressedIn && watched == m_pressedIn->windowHandle() &&
         (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease))
         return HandOnRestOfPress(*watched, *static_cast<QMouseEvent*>(e));

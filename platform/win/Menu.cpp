@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QWindow>
 
 #include <atomic>
 #include <charconv>
@@ -89,6 +90,12 @@ public:
         Fill(qmenu, menu);
         const QPoint at = top ? PopupPosition(topWidget, top->ScreenOrigin(), QPoint(screen.x, screen.y))
                               : QPoint(screen.x, screen.y);
+        // The window system moving or sizing the owner leaves the menu away
+        // from it: the menu closes, choosing nothing.
+        if (QWindow* ownerWindow = topWidget ? topWidget->windowHandle() : nullptr)
+            for (const auto changed :
+                 {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+                QObject::connect(ownerWindow, changed, &qmenu, &QMenu::close);
         // The menu takes the keyboard: the keys down now come up in it.
         KeyboardGoesElsewhere();
         QAction* chosen = qmenu.exec(at);

@@ -94,6 +94,8 @@ void Window::SyncWidget() {
 // superseded: the record keeps the latest.  The record holds the client
 // area, which is what Qt reports; the frame the window manager draws around
 // it is not the program's, which sees its own frame model around the record.
+// A move the program did not make would leave the window's drop-downs at
+// the old place, away from their controls: they close.
 void Window::Moved(QPoint at) {
     const auto asked = std::find(placesAsked.begin(), placesAsked.end(), at);
     if (asked != placesAsked.end()) {
@@ -103,6 +105,8 @@ void Window::Moved(QPoint at) {
             return;
     } else {
         placesAsked.clear();
+        if (at != rect.topLeft())
+            EndPopupsOf(*this);
     }
     rect.moveTopLeft(at);
 }

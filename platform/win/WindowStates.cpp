@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <vector>
+
 namespace platform::win {
 
 namespace {
@@ -53,6 +55,16 @@ void RestoreUnasked(HWND hwnd) {
 void EndPopupUnasked(HWND hwnd) {
     if (Window* w = Window::From(hwnd); w && w->Visible())
         w->SetVisible(false);
+}
+
+void EndPopupsOf(Window& top) {
+    std::vector<HWND> open;
+    for (const auto& [hwnd, w] : Windows().windows)
+        if (w->IsOwnedPopup() && w->Visible() && TopLevelOf(w->parent) == &top)
+            open.push_back(hwnd);
+    // Each by its handle: a drop-down closing may end another window.
+    for (const HWND hwnd : open)
+        EndPopupUnasked(hwnd);
 }
 
 void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree) {

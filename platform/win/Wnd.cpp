@@ -510,24 +510,21 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
     Window* w = Record();
     if (!w || w->IsChild())
         return;
-    // On the owner when there is one, else on the desktop's work area.
-    QRect area(0, 0, 1920, 1080);
+    // Over its owner, on the screen that shows the most of the owner;
+    // without an owner, in the middle of the work area.
     Window* owner = alternateOwner ? Window::From(alternateOwner->GetSafeHwnd()) : w->parent;
+    QRect over;
+    QRect work;
     if (owner) {
-        area = platform::win::OuterRect(*owner);
-    } else if (QGuiApplication::primaryScreen()) {
-        area = QGuiApplication::primaryScreen()->availableGeometry();
+        over = platform::win::OuterRect(*owner);
+        work = platform::win::WorkAreaShowing(over);
+    } else {
+        RECT area{};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+        over = work = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1));
     }
     const QRect outer = platform::win::OuterRect(*w);
-    QPoint topLeft(area.left() + (area.width() - outer.width()) / 2,
-                   area.top() + (area.height() - outer.height()) / 2);
-    // Centred over its owner, a window stays on the owner's screen, its
-    // caption within reach when it is larger than the screen.
-    if (owner) {
-        const QRect work = platform::win::WorkAreaAt(area.center());
-        topLeft.setX(std::max(work.left(), std::min(topLeft.x(), work.right() + 1 - outer.width())));
-        topLeft.setY(std::max(work.top(), std::min(topLeft.y(), work.bottom() + 1 - outer.height())));
-    }
+    const QPoint topLeft = platform::win::CentredWithin(over, outer.size(), work);
     w->SetRect(platform::win::ClientRectFor(*w, QRect(topLeft, outer.size())), false);
 }
 

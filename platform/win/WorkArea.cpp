@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 std::optional<RECT>& Fixed() {
     static std::optional<RECT> area;
@@ -19,6 +21,28 @@ QRect platform::win::WorkAreaAt(const QPoint& at) {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+QRect platform::win::WorkAreaShowing(const QRect& r) {
+    if (Fixed() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return WorkAreaAt(r.center());
+    const QScreen* best = nullptr;
+    qint64 shown = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect part = r & screen->geometry();
+        if (qint64(part.width()) * part.height() > shown) {
+            shown = qint64(part.width()) * part.height();
+            best = screen;
+        }
+    }
+    return best ? best->availableGeometry() : WorkAreaAt(r.center());
+}
+
+QPoint platform::win::CentredWithin(const QRect& over, QSize size, const QRect& work) {
+    const int x = over.left() + (over.width() - size.width()) / 2;
+    const int y = over.top() + (over.height() - size.height()) / 2;
+    return QPoint(std::max(work.left(), std::min(x, work.right() + 1 - size.width())),
+                  std::max(work.top(), std::min(y, work.bottom() + 1 - size.height())));
 }
 
 void platform::win::SetWorkAreaForTesting(std::optional<RECT> area) {

@@ -23,4 +23,11 @@ void SetWorkAreaForTesting(std::optional<RECT> area);
 // The work area of the screen that shows `at` (of the primary screen when
 // none does): what a window placed by another one stays within.
 QRect WorkAreaAt(const QPoint& at);
+// The work area of the screen that shows the most of `r` (of the screen at
+// its centre when none shows any): a window split across screens belongs to
+// the one that shows the most of it.
+QRect WorkAreaShowing(const QRect& r);
+// Where a window of `size` goes centred over `over`, kept on `work`: one
+// larger than `work` has its top-left corner, and with it its caption, there.
+QPoint CentredWithin(const QRect& over, QSize size, const QRect& work);
 } // namespace platform::win

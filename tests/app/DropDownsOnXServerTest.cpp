@@ -8,6 +8,7 @@
 
 #include "app/DisplayDlg.h"
 #include "pages/output/OutputDlg.h"
+#include "platform/win/WorkArea.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/QtInput.h"
 #include "tests/support/ChildProcess.h"
@@ -132,7 +133,12 @@ TEST_F(DropDownsOnXServer, ListsAndTheNoticeOpenWhereTheProgramPutsThemAndAListK
             GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
 
     // Where the buttons are and where the lists and the notice open, from
-    // the same program in this process.
+    // the same program in this process, on a screen the size of the X
+    // server's: on a smaller one, the notice would be kept on it.
+    struct ScreenAsOnTheServer {
+        ScreenAsOnTheServer() { platform::win::SetWorkAreaForTesting(RECT{0, 0, 1920, 1200}); }
+        ~ScreenAsOnTheServer() { platform::win::SetWorkAreaForTesting(std::nullopt); }
+    } const screen;
     ASSERT_TRUE(Start());
     const platform::win::Window* main = platform::win::Window::From(MainWindow());
     ASSERT_NE(main, nullptr);

@@ -359,6 +359,63 @@ TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWin
     }
 }
 
+// The manager moves the main window while a list or a menu of it is open:
+// what was open closes rather than stay at the old place, away from its
+// control.  A user moves the window with an Alt+drag; a menu holds the
+// pointer, so it sees the window moved at another program's request.
+TEST_F(MovedByWindowManager, AnOpenListOrMenuClosesWhenTheManagerMovesItsWindow) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(Start());
+    struct Case {
+        Probe probe;
+        bool altDrag;
+    };
+    const std::vector<Case> cases{
+        {{"the slope list", Centre(View()->GetOutputPage().m_cbHighSlope), 1, false}, true},
+        {{"the preset menu", Centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton))), 1, true}, false},
+    };
+    Stop();
+
+    for (const char* wm : {"openbox", "jwm"}) {
+        SCOPED_TRACE(wm);
+        if (QStandardPaths::findExecutable(wm).isEmpty())
+            continue;
+        QString main;
+        StartSession(wm, &main);
+        if (HasFatalFailure())
+            return;
+        if (IsSkipped())
+            continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.probe.what);
+            const qsizetype from = m_roots->Text().size();
+            ASSERT_TRUE(Click(main, c.probe.at, c.probe.button));
+            const QString opened = Shown(from, true);
+            ASSERT_FALSE(opened.isEmpty()) << "nothing shown";
+            const QPoint start = Place(main);
+            if (c.altDrag) {
+                // From a bare corner of the window, off the list.
+                ASSERT_TRUE(Succeeds({"xdotool", "keydown", "alt", "mousemove", "--window", main, "4", "4",
+                                      "mousedown", "1"}));
+                for (int i = 1; i <= 4; ++i)
+                    ASSERT_TRUE(Succeeds({"xdotool", "mousemove_relative", "--", "25", "10"}));
+                ASSERT_TRUE(Succeeds({"xdotool", "mouseup", "1", "keyup", "alt", "mousemove", "0", "0"}));
+                ASSERT_TRUE(WaitFor([&] { return Place(main) == start + QPoint(100, 40); }))
+                    << "the manager did not move the window: " << Text(Place(main));
+            } else {
+                ASSERT_FALSE(MoveByManager(main, {100, 40}).isNull())
+                    << "the manager did not move the window";
+            }
+            const QRegularExpression hidden("UnmapNotify event, [^\n]*\n\\s+event 0x[0-9a-f]+, window (" +
+                                            opened + ")");
+            ASSERT_TRUE(WaitFor([&] { return !m_roots->Find(hidden, from).isEmpty(); }))
+                << "stays open at the old place";
+        }
+        EndSession();
+    }
+}
+
 // The program drags its own window (a drag of the form's background), then
 // the manager moves it onto a place the drag passed: the program takes the
 // manager's place, as it does any other.
