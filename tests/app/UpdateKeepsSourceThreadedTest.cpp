@@ -56,6 +56,12 @@ protected:
         server.Stop();
         g_nDevicePort = 8899;
         g_strHexFile.clear();
+        // Left by the update: a new process starts without them.  The next
+        // program's first ping would wait for the restart to settle, and its
+        // USB connect would try the path the processor restarted at.
+        g_bFirmwareRebooting = 0;
+        g_strUsbDevicePath.clear();
+        g_saHidPaths.clear();
     }
 
     CString Source() const { return View()->GetSourceList().GetWindowText(); }
