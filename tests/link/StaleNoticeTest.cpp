@@ -18,14 +18,14 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-constexpr int kStatusInputMode = 14;
 constexpr BYTE kHiLevel = 1;
 
 class StaleNotice : public linktest::ViewLink {
 protected:
     CKTVCommand& Command() { return view->GetKTVCommand(); }
 
-    // The head frame asks for what `reply` answers; the reply comes in.
+    // A read of the record or block goes out as the head frame, and its
+    // answer with `payload` comes in.
     void Answer(BYTE preset, BYTE type, BYTE channel, BYTE block, Bytes payload) {
         auto request = std::make_unique<CSendData>();
         request->SetData(simtest::Request(frame::kCmdRead, preset, type, channel, block));
@@ -80,8 +80,11 @@ TEST_F(StaleNotice, ANoticeOfAStoppedLinkOrOfAClearedStatusListChangesNothing) {
              g_bTransferBusy = 1;
          },
          [] { return g_bTransferBusy == 1; }},
-        {"routing", [&] { Answer(0, DATA_DEVICE_INFO, INFO_SOUND_DELAY, 0, Bytes(98, 0)); }, stopAndReopen,
-         [&] { return Command().GetCommandCount() == 0; }},
+        {"routing",
+         [&] {
+             Answer(0, DATA_DEVICE_INFO, INFO_SOUND_DELAY, 0, Bytes(sizeof g_DeviceSettings.SoundDelay, 0));
+         },
+         stopAndReopen, [&] { return Command().GetCommandCount() == 0; }},
         {"version",
          [&] {
              Answer(0, DATA_DEVICE_INFO, INFO_VERSION_LABEL, 0,
