@@ -8,6 +8,7 @@
 // GetCurrentCommand stays valid only while the caller keeps holding the lock:
 // the other thread may pop or clear the queue as soon as it is released.
 
+#include "link/LinkGeneration.h"
 #include "link/SendDataQueue.h"
 #include "model/FrameFormat.h"
 #include "platform/sys/Messages.h"
@@ -67,6 +68,9 @@ public:
 
     // The window that receives the parser's notices (the view).
     void SetNotifyWnd(HWND wnd) { m_pNotifyWnd = wnd; }
+    // The generation every notice of the link carries in its wParam; the
+    // view ends it whenever what the notices posted so far describe is gone.
+    CLinkGeneration& Generation() { return m_generation; }
 
     // Takes bytes 1..64 of g_UsbInReport.  Returns 1 when the exchange is over
     // (a reply was taken, or there is no open device to read from), else 0.
@@ -117,6 +121,7 @@ private:
     void Notify(UINT message, WPARAM wParam, LPARAM lParam) const;
 
     HWND m_pNotifyWnd = nullptr;
+    CLinkGeneration m_generation;
     int m_nExpectedLen = 0;
     BYTE m_FrameBuf[kReceiveBufferSize] = {};
     BYTE m_StageBuf[kReceiveBufferSize] = {};

@@ -374,7 +374,7 @@ bool CKTVCommand::StoreDeviceInfo() {
             return false;
         // The view rebuilds the speaker types before the next reply is parsed.
         if (m_pNotifyWnd)
-            SendMessage(m_pNotifyWnd, UM_ROUTING_RECEIVED, 0, 0);
+            SendMessage(m_pNotifyWnd, UM_ROUTING_RECEIVED, m_generation.Tag(0), 0);
         return true;
     case INFO_LOCK_BLOCK:
         return storeField(area.LockBlock, sizeof area.LockBlock);
@@ -406,11 +406,12 @@ bool CKTVCommand::StoreDeviceInfo() {
 bool CKTVCommand::StoreStatusList() {
     if (m_nPayloadLen > kStatusEntries)
         return false;
-    {
-        std::lock_guard lock(g_csModel);
-        for (int i = 0; i < m_nPayloadLen; ++i)
-            g_DeviceStatus[i] = Payload()[i];
-    }
+    // Posted under the lock that stores the list: a firmware load clears the
+    // list under it too and ends the generation after, so a notice that
+    // carries the current generation never points at a list cleared since.
+    std::lock_guard lock(g_csModel);
+    for (int i = 0; i < m_nPayloadLen; ++i)
+        g_DeviceStatus[i] = Payload()[i];
     Notify(UM_STATUS_RECEIVED, 0, m_nPayloadLen);
     return true;
 }
@@ -507,5 +508,5 @@ void CKTVCommand::MarkCurrentFailed() {
 
 void CKTVCommand::Notify(UINT message, WPARAM wParam, LPARAM lParam) const {
     if (m_pNotifyWnd)
-        PostMessage(m_pNotifyWnd, message, wParam, lParam);
+        PostMessage(m_pNotifyWnd, message, m_generation.Tag(wParam), lParam);
 }

@@ -62,6 +62,9 @@ public:
     void InitLink();
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The notices the reply parser and the communication thread post (or
+    // send); each carries the link's generation in its wParam.
+    static bool IsLinkNotice(UINT message);
 
     // ---- Communication thread and exchange steps ----
     int CreateCommThread();

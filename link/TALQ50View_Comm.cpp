@@ -82,6 +82,9 @@ int CTALQ50View::StopCommThread(int full) {
         // later must not find it raised.
         g_hCommEvents.Reset(CCommEvents::Quit);
     }
+    // Whatever the stopped link posted and the view has not handled yet
+    // describes a link that is gone: the next may already run when it comes.
+    m_KTVCommand.Generation().End();
     if (!full)
         return 0;
     m_pCommThread.reset();
@@ -158,7 +161,7 @@ std::unique_ptr<CSendData> CTALQ50View::NextFrame() {
 }
 
 void CTALQ50View::PostLinkLost(LPARAM reason) {
-    PostMessage(m_hWnd, UM_LINK_LOST, 0, reason);
+    PostMessage(m_hWnd, UM_LINK_LOST, m_KTVCommand.Generation().Tag(0), reason);
 }
 
 bool CTALQ50View::CommPause(int ms) {

@@ -79,7 +79,11 @@ int CTALQ50View::SelectFirmwareFile() {
 }
 
 int CTALQ50View::LoadFirmwareFile(int) {
-    if (m_firmware.Load(g_strHexFile) == CFirmwareFile::LoadResult::Loaded) {
+    const auto loaded = m_firmware.Load(g_strHexFile);
+    // The load cleared the status list, also while the link still runs: a
+    // status notice posted before points at a list that is gone.
+    m_KTVCommand.Generation().End();
+    if (loaded == CFirmwareFile::LoadResult::Loaded) {
         if (m_pSyncForm)
             m_pSyncForm->SetProgressRanges(m_firmware.File().GetFrameEstimate());
         return 1;

@@ -63,7 +63,31 @@ void CTALQ50View::InitLink() {
     PostMessage(m_hWnd, UM_AUTO_CONNECT, 0, 0);
 }
 
+bool CTALQ50View::IsLinkNotice(UINT message) {
+    switch (message) {
+    case UM_LIVE_DATA_RECEIVED:
+    case UM_ALL_PRESETS_RECEIVED:
+    case UM_ROUTING_RECEIVED:
+    case UM_STATUS_RECEIVED:
+    case UM_TRANSFER_DONE:
+    case UM_FIRMWARE_DONE:
+    case UM_LINK_LOST:
+    case UM_EMPTY_DATA_REPLY:
+    case UM_VERSION_INFO:
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT CTALQ50View::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsLinkNotice(message)) {
+        // A notice of a link that has stopped, or of a status list cleared
+        // since, changes nothing.
+        if (!m_KTVCommand.Generation().IsCurrent(wParam))
+            return 0;
+        wParam = CLinkGeneration::Value(wParam);
+    }
     switch (message) {
     case UM_AUTO_CONNECT:
         OnAutoConnect();

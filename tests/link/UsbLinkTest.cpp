@@ -176,8 +176,10 @@ TEST_F(UsbLink, LinkLossClosesTheLinkAndShowsWhy) {
         const CString path = g_strUsbDevicePath;
         const std::size_t boxesBefore = boxes.Entries().size();
 
-        PostMessage(view->GetSafeHwnd(), UM_LINK_LOST, 0, 0);
-        PostMessage(view->GetSafeHwnd(), UM_LINK_LOST, 0, 0); // a second notice finds the link closed
+        // Posted as the communication thread posts it, in the link's generation.
+        const WPARAM notice = view->GetKTVCommand().Generation().Tag(0);
+        PostMessage(view->GetSafeHwnd(), UM_LINK_LOST, notice, 0);
+        PostMessage(view->GetSafeHwnd(), UM_LINK_LOST, notice, 0); // a second notice finds the link closed
         view->TakeMessages();
 
         std::vector<CString> shown;
