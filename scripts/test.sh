@@ -16,6 +16,22 @@ plain)
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j "$jobs"
     ctest --test-dir build --output-on-failure -j "$jobs"
+    # Each test program also runs whole, as a developer runs it by hand:
+    # ctest gives every test a process of its own, which hides what one test
+    # leaves to the next.
+    whole=()
+    for program in build/tests/*_tests; do
+        "$program" --gtest_brief=1 >"$program.whole.log" 2>&1 &
+        whole+=("$!:$program")
+    done
+    failed=0
+    for run in "${whole[@]}"; do
+        if ! wait "${run%%:*}"; then
+            cat "${run#*:}.whole.log"
+            failed=1
+        fi
+    done
+    [ "$failed" = 0 ]
     ;;
 asan)
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKT_SANITIZE=address,undefined -DKT_BUILD_BENCH=OFF >/dev/null

@@ -5,7 +5,6 @@
 #include "platform/win/WindowStates.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QWindow>
 
 #include <memory>
@@ -39,22 +38,29 @@ void WatchKeyboardLoss() {
             ForgetKeysDown();
             LeavePopupFocus(nullptr);
         });
-        // The keyboard coming back from a window that went (a box closed at
-        // a key's press): the desktop, Wayland's above all, may not say that
-        // the keyboard left it, and a key released meanwhile came up nowhere
-        // the program sees.  A focus that went to no window at all forgot
-        // the keys already.
-        struct Last {
-            QPointer<QWindow> window;
-            bool some = false;
+        // The window with the keyboard going (a box closed at a key's
+        // press): a key down then comes up where the program may not see
+        // it, and the desktop, Wayland's above all, may not say that the
+        // keyboard left.  The keys are forgotten as the window goes, not at
+        // the next focus the desktop reports: a key pressed after it went
+        // reached a window of the program that sees its release too.
+        struct Watch {
+            QMetaObject::Connection hidden;
+            QMetaObject::Connection destroyed;
         };
-        auto last = std::make_shared<Last>();
-        QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [last](QWindow* focus) {
-            const bool went = last->some && (!last->window || !last->window->isVisible());
-            last->window = focus;
-            last->some = focus != nullptr;
-            if (!LayersWindow(focus) || went)
+        auto watch = std::make_shared<Watch>();
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [app, watch](QWindow* focus) {
+            QObject::disconnect(watch->hidden);
+            QObject::disconnect(watch->destroyed);
+            if (!LayersWindow(focus)) {
                 ForgetKeysDown();
+                return;
+            }
+            watch->hidden = QObject::connect(focus, &QWindow::visibleChanged, app, [](bool visible) {
+                if (!visible)
+                    ForgetKeysDown();
+            });
+            watch->destroyed = QObject::connect(focus, &QObject::destroyed, app, [] { ForgetKeysDown(); });
         });
         return true;
     }();

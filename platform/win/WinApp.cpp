@@ -54,7 +54,9 @@ int CWinApp::Run(int argc, char** argv) {
     platform::AttachQueueToEventLoop();
     if (!InitInstance())
         return ExitInstance();
+    m_running = true;
     const int code = QApplication::exec();
+    m_running = false;
     const int exitCode = ExitInstance();
     return code != 0 ? code : exitCode;
 }
@@ -63,8 +65,12 @@ CWinApp* AfxGetApp() {
     return s_app;
 }
 
+// Qt keeps a quit until its loop is next entered: one asked for while Run's
+// loop does not run (the main window going as the program ends after it)
+// would end every loop the thread enters afterwards, a menu's or a file
+// chooser's, at once.
 void AfxPostQuitMessage(int exitCode) {
-    if (QCoreApplication::instance())
+    if (s_app && s_app->m_running)
         QCoreApplication::exit(exitCode);
 }
 

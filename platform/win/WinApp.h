@@ -24,6 +24,10 @@ public:
     // The arguments after the program's name, joined by blanks.
     CString m_lpCmdLine;
     int m_nCmdShow = SW_SHOWNORMAL;
+
+private:
+    friend void AfxPostQuitMessage(int exitCode);
+    bool m_running = false; // in the event loop Run runs
 };
 
 // The one application object, or nullptr before it exists.

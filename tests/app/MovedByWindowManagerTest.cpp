@@ -2,9 +2,9 @@
 // request of another client that the manager carries out: what the program
 // opens under its controls afterwards (a menu, a drop-down list, an edit's
 // menu) keeps its place beside them, in the main window and in a dialog, and
-// a dialog opening leaves the main window where the manager put it.  A move
-// made inside the program would not show this: the program knows of its own
-// moves.
+// a dialog opens over the main window and leaves it where the manager put
+// it.  A move made inside the program would not show this: the program knows
+// of its own moves.
 
 #include "app/UpgradeDlg.h"
 #include "tests/app/AppFixture.h"
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,11 +127,26 @@ protected:
                          QString::number(at.y()), "click", QString::number(button), "mousemove", "0", "0"});
     }
 
-    QPoint Place(const QString& window) {
+    // The window's client area on the screen.
+    QRect Area(const QString& window) {
         static const QRegularExpression x(R"(Absolute upper-left X:\s+(-?\d+))"),
-            y(R"(Absolute upper-left Y:\s+(-?\d+))");
+            y(R"(Absolute upper-left Y:\s+(-?\d+))"), width(R"(Width:\s+(\d+))"),
+            height(R"(Height:\s+(\d+))");
         const QString info = Run({"xwininfo", "-id", window});
-        return QPoint(x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt());
+        const auto number = [&](const QRegularExpression& e) { return e.match(info).captured(1).toInt(); };
+        return QRect(number(x), number(y), number(width), number(height));
+    }
+    QPoint Place(const QString& window) { return Area(window).topLeft(); }
+
+    // A dialog opens over the window it belongs to: their middles meet, but
+    // for the manager's frame around the dialog (its caption above), which
+    // the frameless main window does not have.
+    void ExpectOver(const QString& dialog, const QString& owner) {
+        const QRect d = Area(dialog), o = Area(owner);
+        const QPoint off = d.center() - o.center();
+        EXPECT_TRUE(std::abs(off.x()) <= 40 && std::abs(off.y()) <= 40)
+            << "the dialog opened at " << Text(d.topLeft()) << " (" << d.width() << "x" << d.height()
+            << "), its owner is at " << Text(o.topLeft()) << " (" << o.width() << "x" << o.height() << ")";
     }
 
     // The next top-level window shown after `from` in the root's log.
@@ -311,6 +327,7 @@ protected:
         const QString dialog = OpenFromSystemMenu(main, places.systemButton, 2, "Firmware Update");
         ASSERT_FALSE(dialog.isEmpty());
         EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back as the dialog opened";
+        ExpectOver(dialog, main);
         {
             SCOPED_TRACE("a dialog");
             ExpectSamePlacesAfterMove(dialog, places.inDialog, {-150, 100});
@@ -486,6 +503,7 @@ TEST_F(MovedByWindowManager, AMoveOntoAPlaceTheProgramsOwnDragPassedIsTaken) {
         const QString about = OpenFromSystemMenu(main, systemButton, 4, "About");
         ASSERT_FALSE(about.isEmpty());
         EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back as the about box opened";
+        ExpectOver(about, main);
         EndSession();
     }
 }

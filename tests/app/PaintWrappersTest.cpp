@@ -1,6 +1,7 @@
 // A long session's painting: the device-context wrappers handed out while the
-// form, its graph and the transfer popup paint are gone once the event loop
-// has been idle, however many paints came before.
+// form, its graph and the transfer popup paint go with their DCs, and those of
+// a DC that stays go once the event loop has been idle, however many paints
+// came before.
 
 #include "app/DisplayDlg.h"
 #include "platform/gdi/Dc.h"
@@ -30,17 +31,29 @@ TEST_F(PaintWrappers, RepaintsAndTransferPopupsLeaveNoneOnceTheLoopIsIdle) {
         graph.RedrawWindow();
         platform::win::RenderWindow(View()->GetSafeHwnd());
     }
+    // Every DC these paints wrapped has gone.
+    EXPECT_EQ(CDC::TemporaryCount(), 0u)
+        << "wrappers outlive their DCs: after 100 repaints, before the loop idles";
     EXPECT_EQ(LiveOnceIdle(), 0u) << "after 100 repaints";
 
+    // Each popup's background is also drawn into a DC that stays, as when a
+    // picture of it is taken.
+    CDC kept;
+    ASSERT_TRUE(kept.CreateCompatibleDC(nullptr));
+    CBitmap picture;
+    picture.CreateBitmap(400, 200, 1, 32, nullptr);
+    kept.SelectObject(&picture);
     for (int i = 0; i < 20; ++i) {
         CDisplayDlg::ShowTransferPopup(1);
         ASSERT_NE(g_pDisplayDlg, nullptr);
         g_pDisplayDlg->m_progress.SetPos(i * 5);
         platform::win::RenderWindow(g_pDisplayDlg->GetSafeHwnd());
+        g_pDisplayDlg->SendMessage(WM_ERASEBKGND, WPARAM(kept.GetSafeHdc()), 0);
         CDisplayDlg::CloseTransferPopup();
         Pump();
     }
-    EXPECT_EQ(LiveOnceIdle(), 0u) << "after 20 transfer popups";
+    EXPECT_EQ(LiveOnceIdle(), 0u)
+        << "wrappers of a DC that stays outlive the idle loop: after 20 transfer popups";
 }
 
 } // namespace

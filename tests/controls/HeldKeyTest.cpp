@@ -117,8 +117,22 @@ TEST(HeldKey, AKeyIsFreshAgainOnceItsReleaseMayGoElsewhere) {
         const char* keyboardTo;
         std::function<void()> change;
         const char* seen;
+        std::function<void()> beforePress = [] {};
     } cases[] = {
         {"another window of the program", [&] { focusTo(otherWidget->windowHandle()); }, "dru"},
+        // The window that had the keyboard before went with no key down:
+        // the hold began after it.
+        {"another window of the program, the last one having gone before the press",
+         [&] { focusTo(otherWidget->windowHandle()); }, "dru",
+         [&] {
+             CWnd gone;
+             ASSERT_TRUE(
+                 gone.CreateEx(0, "KeyLog", "", WS_POPUP | WS_VISIBLE, RECT{0, 60, 60, 100}, nullptr, 0));
+             QWidget* goneWidget = platform::win::Window::From(gone.GetSafeHwnd())->widget;
+             goneWidget->winId();
+             focusTo(goneWidget->windowHandle());
+             gone.DestroyWindow();
+         }},
         {"a window of Qt's own", [&] { focusTo(qtOwn.windowHandle()); }, "ddu"},
         {"no window of the program", [&] { focusTo(nullptr); }, "ddu"},
         {"a popup menu",
@@ -150,6 +164,7 @@ TEST(HeldKey, AKeyIsFreshAgainOnceItsReleaseMayGoElsewhere) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyboardTo);
+        c.beforePress();
         wnd.SetFocus();
         wnd.seen.clear();
         send(QEvent::KeyPress);

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,6 +82,12 @@ public:
 };
 
 inline void ResetLinkGlobals() {
+    // A new process starts with the memories clear; the defaults set only
+    // some of their fields, and bytes a test wrote elsewhere would stay.
+    std::memset(g_DeviceImage, 0, sizeof g_DeviceImage);
+    std::memset(g_PresetImages, 0, sizeof g_PresetImages);
+    g_DeviceSettings = {};
+    std::memset(g_CrossoverTable, 0, sizeof g_CrossoverTable);
     InitDefaultDeviceData();
     g_nLinkMode = 0;
     g_strUsbDevicePath.clear();
