@@ -3,7 +3,8 @@
 // The file dialogs of the program, shown with Qt's file dialog.  Made once by
 // the program's main; tests answer the dialogs themselves.  Qt's own dialog
 // speaks the program's language as it stands when each dialog opens; a
-// desktop's native dialog speaks the desktop's.
+// desktop's native dialog speaks the desktop's, all but the caption Qt
+// hands it.
 
 #include "platform/sys/FileDialog.h"
 
