@@ -16,6 +16,7 @@ packages=(
     iputils-ping
     xvfb xdotool x11-xserver-utils x11-utils libxcb-xkb-dev openbox jwm
     qt6-wayland weston
+    qt6-translations-l10n
     "$@"
 )
 

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     // ending the process the default way.
     platform::StopSignalWatch stopSignals;
     ReadDeviceAddress();
-    platform::win::QtFileDialog fileDialogs;
+    platform::win::QtFileDialog fileDialogs(&g_bChinese);
     CTALQ50App app(&stopSignals);
     return app.Run(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "platform/win/QtFileDialog.h"
 
 #include "platform/win/KeyboardLoss.h"
+#include "platform/win/QtCatalogue.h"
 #include "platform/win/Window.h"
 
 #include <QApplication>
@@ -9,9 +10,12 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <utility>
+
 namespace platform::win {
 
-QtFileDialog::QtFileDialog() {
+QtFileDialog::QtFileDialog(const int* chinese, QString catalogues)
+    : m_chinese(chinese), m_catalogues(std::move(catalogues)) {
     m_previous = SetFileDialogHandler(this);
 }
 
@@ -47,6 +51,8 @@ bool QtFileDialog::Choose(const FileDialogRequest& request, CString& path) {
     QWidget* parent = QApplication::activeWindow();
     if (Window* owner = Window::From(request.owner); owner && owner->widget)
         parent = owner->widget->window();
+    // Installed before the dialog is made: it takes its texts as it is built.
+    const QtCatalogue catalogue(m_chinese && *m_chinese, m_catalogues);
     QFileDialog dialog(parent, QString(), StartFolder(request.initialDir));
     dialog.setNameFilters(NameFilters(request.filter));
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));

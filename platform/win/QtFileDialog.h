@@ -1,17 +1,23 @@
 #pragma once
 
 // The file dialogs of the program, shown with Qt's file dialog.  Made once by
-// the program's main; tests answer the dialogs themselves.
+// the program's main; tests answer the dialogs themselves.  Qt's own dialog
+// speaks the program's language as it stands when each dialog opens; a
+// desktop's native dialog speaks the desktop's, all but the caption Qt
+// hands it.
 
 #include "platform/sys/FileDialog.h"
 
+#include <QString>
 #include <QStringList>
 
 namespace platform::win {
 
 class QtFileDialog final : public FileDialogHandler {
 public:
-    QtFileDialog();
+    // `chinese` points to the program's language flag (nullptr: English);
+    // `catalogues` is the folder of Qt's catalogues, empty for Qt's own.
+    explicit QtFileDialog(const int* chinese = nullptr, QString catalogues = {});
     ~QtFileDialog() override;
     QtFileDialog(const QtFileDialog&) = delete;
     QtFileDialog& operator=(const QtFileDialog&) = delete;
@@ -27,6 +33,8 @@ public:
     static QString StartFolder(const CString& initialDir);
 
 private:
+    const int* m_chinese = nullptr;
+    QString m_catalogues;
     FileDialogHandler* m_previous = nullptr;
 };
 
