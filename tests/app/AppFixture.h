@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -84,7 +83,6 @@ protected:
         boxes.reset();
         app.reset();
         Pump();
-        ForgetQuitRequest();
         // A new process would start with these clear.
         g_nLinkMode = 0;
         g_bNetLinkUp = 0;
@@ -163,15 +161,6 @@ protected:
     std::optional<linktest::HeldPingPauses> pingPauses;
 
 private:
-    // A program that ended asked Qt's application loop to quit.  No such
-    // loop runs in the tests, so the request would stay and end every later
-    // menu's and dialog's loop at once; one turn of the application loop
-    // takes it.
-    static void ForgetQuitRequest() {
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
-
     platform::HidBackend* m_previousBackend = nullptr;
 };
 
