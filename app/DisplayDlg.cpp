@@ -56,7 +56,10 @@ void CDisplayDlg::Show(int otherWindow) {
         m_label.SetText(m_strTextEn);
         SetWindowText(m_strTextEn);
     }
-    Disable(otherWindow ? g_pProgramDlg : m_pOwner);
+    // A batch started from the main window (flag 1 with no preset dialog
+    // open) must not be interrupted from it either: a click or key there
+    // would go offline or change what is being written.
+    Disable(otherWindow && g_pProgramDlg ? g_pProgramDlg : m_pOwner);
     SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     m_bBlink = 1;
     CenterWindow(m_pOwner);

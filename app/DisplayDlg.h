@@ -19,8 +19,8 @@ public:
 
     explicit CDisplayDlg(CWnd* owner) : CDialog(IDD, owner), m_pOwner(owner) {}
 
-    // otherWindow 0 disables the owner, 1 the device preset dialog when
-    // one is open.
+    // otherWindow 1 disables the device preset dialog when one is open;
+    // otherwise the owner is disabled.
     void Show(int otherWindow);
     // Hides the popup and enables again what Show disabled.
     void Close();

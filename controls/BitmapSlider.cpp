@@ -14,6 +14,7 @@ ON_WM_ERASEBKGND()
 ON_WM_LBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
 ON_WM_GETDLGCODE()
 ON_WM_KEYDOWN()
 ON_WM_SETFOCUS()
@@ -352,8 +353,22 @@ void CBitmapSlider::OnMouseMove(UINT flags, CPoint point) {
 void CBitmapSlider::OnLButtonUp(UINT, CPoint) {
     if (!m_bEnabled)
         return;
-    ::ReleaseCapture();
     m_bDragging = FALSE;
+    ::ReleaseCapture();
+    EndPress();
+}
+
+// A drag whose mouse was taken from it (a window holding the slider was
+// disabled under it) gets no release: it ends where the thumb is, as if
+// released there, and the pointer no longer moves the thumb.
+void CBitmapSlider::OnCaptureChanged(CWnd*) {
+    if (!m_bDragging)
+        return;
+    m_bDragging = FALSE;
+    EndPress();
+}
+
+void CBitmapSlider::EndPress() {
     Invalidate(TRUE);
     Report(UM_SLIDER_POSITION);
     m_bChangePending = FALSE;

@@ -52,6 +52,7 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
+    void OnCaptureChanged(CWnd* wnd);
     UINT OnGetDlgCode();
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
     void OnSetFocus(CWnd* old);
@@ -79,6 +80,8 @@ private:
     int PosFromPixel(int y) const;
     int ClampCentre(int y) const;
     void Report(UINT message);
+    // The end of a press: the position is reported and the tracking stops.
+    void EndPress();
     static BOOL LoadPicture(CBitmap& picture, CBitmap& mask, UINT id, BOOL transparent, COLORREF maskColor,
                             int x, int y);
     // Draws `extent` pixels of the picture along the axis from `srcAlong`,

@@ -30,7 +30,7 @@ bool Deliver(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
 // virtual key only types.
 void KeyDown(UINT virtualKey, const QString& chars, bool repeat, bool system) {
     const HWND focus = Input().focus;
-    if (!focus)
+    if (!TakesInput(focus))
         return;
     LPARAM flags = 1; // the repeat count
     if (system)
@@ -40,7 +40,7 @@ void KeyDown(UINT virtualKey, const QString& chars, bool repeat, bool system) {
     const bool translated =
         !virtualKey || Deliver(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, flags);
     for (const QChar c : chars) {
-        if (!translated || !Window::From(focus))
+        if (!translated || !TakesInput(focus))
             break;
         Deliver(focus, system ? WM_SYSCHAR : WM_CHAR, c.unicode(), flags);
     }
@@ -49,7 +49,7 @@ void KeyDown(UINT virtualKey, const QString& chars, bool repeat, bool system) {
 // The release goes to the window that has the keys by then.
 void KeyUp(UINT virtualKey, bool system) {
     const HWND focus = Input().focus;
-    if (!virtualKey || !focus)
+    if (!virtualKey || !TakesInput(focus))
         return;
     LPARAM flags = LPARAM(0xC0000001u);
     if (system)
@@ -57,20 +57,50 @@ void KeyUp(UINT virtualKey, bool system) {
     Deliver(focus, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, flags);
 }
 
-void KeysLeaveDisabled(HWND hwnd) {
-    if (!hwnd || ::GetFocus() != hwnd)
-        return;
-    ::SetFocus(nullptr);
-    Input().disabledWithKeys = hwnd;
+bool TakesInput(HWND hwnd) {
+    Window* w = Window::From(hwnd);
+    if (!w)
+        return false;
+    for (; w; w = w->IsChild() ? w->parent : nullptr)
+        if (!w->Enabled())
+            return false;
+    return true;
 }
 
+namespace {
+
+// True when `hwnd` is `outer` or sits inside it.
+bool Inside(HWND hwnd, HWND outer) {
+    for (Window* w = Window::From(hwnd); w; w = w->IsChild() ? w->parent : nullptr)
+        if (w->hwnd == outer)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void KeysLeaveDisabled(HWND hwnd) {
+    const HWND focus = ::GetFocus();
+    if (!hwnd || !Inside(focus, hwnd))
+        return;
+    ::SetFocus(nullptr);
+    Input().disabledWithKeys = focus;
+}
+
+// A window that another disabled window still holds waits for that one.
 void KeysBackToEnabled(HWND hwnd) {
     auto& input = Input();
-    if (!hwnd || input.disabledWithKeys != hwnd)
+    const HWND keys = input.disabledWithKeys;
+    if (!hwnd || !Inside(keys, hwnd) || !TakesInput(keys))
         return;
     input.disabledWithKeys = nullptr;
-    if (!input.focus && ::IsWindowVisible(hwnd) && ::IsWindowEnabled(hwnd))
-        ::SetFocus(hwnd);
+    if (!input.focus && ::IsWindowVisible(keys))
+        ::SetFocus(keys);
+}
+
+void MouseLeavesDisabled(HWND hwnd) {
+    if (hwnd && Inside(Input().capture, hwnd))
+        ::ReleaseCapture();
 }
 
 void MouseInput(HWND hwnd, UINT message, POINT point, UINT keys) {
@@ -95,8 +125,8 @@ void MouseInput(HWND hwnd, UINT message, POINT point, UINT keys) {
         ::SendMessage(hwnd, WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, message));
     Window* t = Window::From(target);
     // A disabled window takes no input: the one that disabled it (a modal
-    // dialog over it) is still waiting for an answer.
-    if (!t || !TopLevelOf(t)->Enabled())
+    // dialog over it, a transfer under way) is still waiting.
+    if (!t || !TakesInput(target))
         return;
     const QPoint client = screen - t->ScreenOrigin();
     if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
@@ -132,6 +162,8 @@ void WheelInput(HWND hwnd, int delta, POINT point, UINT keys) {
         return;
     const QPoint screen = w->ScreenOrigin() + QPoint(point.x, point.y);
     const HWND target = Input().focus ? Input().focus : hwnd;
+    if (!TakesInput(target))
+        return;
     Deliver(target, WM_MOUSEWHEEL, MAKEWPARAM(keys, unsigned(std::int16_t(delta))),
             MAKELPARAM(screen.x(), screen.y()));
 }
@@ -152,7 +184,7 @@ void KeyInput(UINT virtualKey, UINT ch) {
 }
 
 void CharInput(UINT ch) {
-    if (const HWND focus = Input().focus)
+    if (const HWND focus = Input().focus; TakesInput(focus))
         Deliver(focus, WM_CHAR, ch, 1);
 }
 

@@ -41,12 +41,20 @@ InputState& Input();
 // False when PreTranslateMessage took the message.
 bool Deliver(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
 
-// A window disabled while it has the keys loses them, and gets them back as
-// it is enabled again unless another window took them meanwhile: the one
-// that disabled it (a notice over it) is done, and the keys go where they
-// were before, not to no window at all.
+// A window takes input, the keys, the mouse and the wheel, only while it
+// and every window it sits in are enabled: disabling a window disables
+// all inside it.
+bool TakesInput(HWND hwnd);
+
+// A window disabled while it or a window inside it has the keys loses them,
+// and that window gets them back as it takes input again unless another
+// window took them meanwhile: the one that disabled it (a notice over it) is
+// done, and the keys go where they were before, not to no window at all.
 void KeysLeaveDisabled(HWND hwnd);
 void KeysBackToEnabled(HWND hwnd);
+// A window disabled while it or a window inside it holds the mouse's
+// capture ends that hold: the release would never reach it.
+void MouseLeavesDisabled(HWND hwnd);
 
 // A key-down with the characters it types, and a key-up, to the window that
 // has the keys.

@@ -560,8 +560,10 @@ BOOL CWnd::EnableWindow(BOOL enable) {
         w->style &= ~WS_DISABLED;
     else
         w->style |= WS_DISABLED;
-    if (!enable)
+    if (!enable) {
         platform::win::KeysLeaveDisabled(m_hWnd);
+        platform::win::MouseLeavesDisabled(m_hWnd);
+    }
     w->SyncWidget();
     ::SendMessage(m_hWnd, WM_ENABLE, enable, 0);
     if (enable)

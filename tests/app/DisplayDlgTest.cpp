@@ -63,7 +63,7 @@ TEST_F(DisplayDlgTest, TheFlagChoosesTheWindowToDisableAndCloseEnablesItAgain) {
         bool presetsEnabled;
     };
     const Case cases[] = {
-        {0, false, false, true}, {0, true, false, true}, {1, false, true, true}, {1, true, true, false}};
+        {0, false, false, true}, {0, true, false, true}, {1, false, false, true}, {1, true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.flag << c.presetDialogOpen);
         g_pProgramDlg = c.presetDialogOpen ? &presets : nullptr;

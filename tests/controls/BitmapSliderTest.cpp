@@ -125,6 +125,24 @@ TEST_F(BitmapSliderTest, DraggingReportsEvery50MsAndOnRelease) {
     EXPECT_EQ(dlg.slider.GetPos(), 50);
 }
 
+// A window holding the slider disabled during a drag takes the mouse from
+// it: the drag ends where it is, and the pointer, its button up by the
+// time it comes back, moves nothing.
+TEST_F(BitmapSliderTest, ADragWhoseMouseIsTakenEndsWhereItIs) {
+    dlg.slider.SetPos(100);
+    Notices();
+    Mouse(WM_LBUTTONDOWN, 12);
+    Mouse(WM_MOUSEMOVE, 57);
+    Notices();
+    dlg.EnableWindow(FALSE);
+    EXPECT_EQ(Notices(), (std::vector<std::pair<UINT, LPARAM>>{{UM_SLIDER_POSITION, 50}}));
+    dlg.EnableWindow(TRUE);
+    Mouse(WM_MOUSEMOVE, 95);
+    clock.Advance(100);
+    EXPECT_TRUE(Notices().empty());
+    EXPECT_EQ(dlg.slider.GetPos(), 50);
+}
+
 TEST_F(BitmapSliderTest, APressBesideTheThumbStepsOnceAndDoesNotDrag) {
     dlg.slider.SetPos(100);
     Notices();
