@@ -41,7 +41,7 @@ void PaintDrawnFrame(QPainter& p, const Window& w) {
     const QMargins m = DrawnFrameMargins(w);
     if (m.isNull())
         return;
-    const QRect outer = QRect(QPoint(0, 0), w.rect.size()).marginsAdded(m).translated(m.left(), m.top());
+    const QRect outer(0, 0, w.rect.width() + m.left() + m.right(), w.rect.height() + m.top() + m.bottom());
     p.save();
     p.fillRect(outer, System(COLOR_3DFACE));
     const int side = m.left();
