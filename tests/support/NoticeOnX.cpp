@@ -8,9 +8,10 @@
 //
 //   kt_notice_on_x en|zh PICTURE.png
 //
-// It writes one line: notice X Y W H owner X Y W H meant X Y W H client
-// X Y W H above 0|1 (the owner's client area; the notice's window and
-// client rectangles as the program has them).
+// It writes one line: notice X Y W H owner X Y W H known X Y W H meant
+// X Y W H client X Y W H above 0|1 (the owner's client area on the X
+// server and as the program has it; the notice's window and client
+// rectangles as the program has them).
 
 #include "app/DisplayDlg.h"
 #include "model/Globals.h"
@@ -57,6 +58,18 @@ xcb_window_t ParentOf(xcb_connection_t* c, xcb_window_t w, std::vector<xcb_windo
     }
     std::free(tree);
     return parent;
+}
+
+// Shown on the screen as far as the X server knows: mapped, with every
+// window it is in.
+bool Viewable(xcb_connection_t* c, QWidget* widget) {
+    if (!widget->windowHandle())
+        return false;
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, widget->winId()), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return viewable;
 }
 
 // The window's place on the screen and its size.
@@ -111,8 +124,10 @@ int main(int argc, char** argv) {
         return 3;
     owner.ShowWindow(SW_SHOW);
     QWidget* ownerWidget = platform::win::Window::From(owner.GetSafeHwnd())->widget;
-    if (!PumpUntil([&] { return ownerWidget->windowHandle() && ownerWidget->windowHandle()->isExposed(); }))
+    if (!PumpUntil([&] { return Viewable(c, ownerWidget); })) {
+        std::fprintf(stderr, "the owner never shows: %s\n", ownerWidget->isVisible() ? "visible" : "hidden");
         return 4;
+    }
     if (!CDisplayDlg::CreateForView(&owner))
         return 5;
     CDisplayDlg::ShowTransferPopup(0);
@@ -121,7 +136,7 @@ int main(int argc, char** argv) {
     // text's blinking may come between the two.
     QImage held;
     PumpUntil([&] {
-        if (!notice->windowHandle() || !notice->windowHandle()->isExposed())
+        if (!Viewable(c, notice))
             return false;
         held = Held(c, notice->winId(), notice->size());
         return held == notice->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -144,9 +159,11 @@ int main(int argc, char** argv) {
     g_pDisplayDlg->GetWindowRect(&meant);
     g_pDisplayDlg->GetClientRect(&client);
     g_pDisplayDlg->ClientToScreen(&client);
-    std::printf("notice %s owner %s meant %s client %s above %d\n",
+    const platform::win::Window* known = platform::win::Window::From(owner.GetSafeHwnd());
+    std::printf("notice %s owner %s known %s meant %s client %s above %d\n",
                 Text(OnScreen(c, screenRoot, notice->winId())).c_str(),
                 Text(OnScreen(c, screenRoot, ownerWidget->winId())).c_str(),
+                Text(QRect(known->ScreenOrigin(), known->rect.size())).c_str(),
                 Text(QRect(meant.left, meant.top, meant.Width(), meant.Height())).c_str(),
                 Text(QRect(client.left, client.top, client.Width(), client.Height())).c_str(), above ? 1 : 0);
     std::fflush(stdout);
