@@ -176,8 +176,12 @@ COLORREF GetSysColor(int index) {
     case COLOR_BTNTEXT:
         return RGB(0, 0, 0);
     case COLOR_HIGHLIGHT:
+    case COLOR_ACTIVECAPTION:
         return RGB(10, 36, 106);
+    case COLOR_GRADIENTACTIVECAPTION:
+        return RGB(166, 202, 240);
     case COLOR_HIGHLIGHTTEXT:
+    case COLOR_CAPTIONTEXT:
         return RGB(255, 255, 255);
     case COLOR_BTNFACE:
         return RGB(212, 208, 200);

@@ -1,5 +1,6 @@
 #include "platform/win/HostWidget.h"
 
+#include "platform/win/DrawnFrame.h"
 #include "platform/win/Input.h"
 #include "platform/win/InputState.h"
 #include "platform/win/KeyTranslation.h"
@@ -53,7 +54,13 @@ void HostWidget::paintEvent(QPaintEvent*) {
     if (!w)
         return;
     QPainter p(this);
-    p.drawImage(0, 0, w->backing);
+    PaintDrawnFrame(p, *w);
+    p.drawImage(ClientOrigin(), w->backing);
+}
+
+QPoint HostWidget::ClientOrigin() const {
+    const QMargins frame = m_window ? DrawnFrameMargins(*m_window) : QMargins();
+    return QPoint(frame.left(), frame.top());
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* e) {
@@ -141,7 +148,7 @@ void HostWidget::leaveEvent(QEvent*) {
 void HostWidget::wheelEvent(QWheelEvent* e) {
     if (!m_window)
         return;
-    const QPoint p = e->position().toPoint();
+    const QPoint p = e->position().toPoint() - ClientOrigin();
     WheelInput(m_window->hwnd, e->angleDelta().y(), POINT{p.x(), p.y()},
                KeyFlags(e->buttons(), e->modifiers()));
 }
@@ -280,7 +287,8 @@ void HostWidget::Mouse(QMouseEvent* e, UINT message) {
 
 void HostWidget::HandOn(HostWidget& under, const QMouseEvent& e, UINT message) {
     const QPoint p =
-        &under == this ? e.position().toPoint() : under.mapFromGlobal(e.globalPosition()).toPoint();
+        (&under == this ? e.position().toPoint() : under.mapFromGlobal(e.globalPosition()).toPoint()) -
+        under.ClientOrigin();
     MouseInput(under.m_window->hwnd, message, POINT{p.x(), p.y()}, KeyFlags(e.buttons(), e.modifiers()));
 }
 

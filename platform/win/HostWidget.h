@@ -35,6 +35,9 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // Where the window's client area is in the widget: inside a frame the
+    // layer draws, else at its origin.
+    QPoint ClientOrigin() const;
     void Mouse(QMouseEvent* e, UINT message);
     // The mouse's event as the layer's input to `under`'s window.
     void HandOn(HostWidget& under, const QMouseEvent& e, UINT message);

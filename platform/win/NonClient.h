@@ -1,9 +1,10 @@
 #pragma once
 
-// The frame around a top-level window's client area.  The desktop draws it,
-// but the program sizes and places windows by their outer rectangle, so the
-// layer keeps one fixed model of it: the classic metrics, a 3-pixel dialog
-// frame (4 when sizeable, 1 for a plain border) and a 19-pixel caption.
+// The frame around a top-level window's client area.  The desktop draws it
+// (the layer, where no desktop frames the window: DrawnFrame.h), but the
+// program sizes and places windows by their outer rectangle, so the layer
+// keeps one fixed model of it: the classic metrics, a 3-pixel dialog frame
+// (4 when sizeable, 1 for a plain border) and a 19-pixel caption.
 // A window's record holds its client rectangle; its window rectangle is that
 // grown by these margins.  Child windows draw their borders inside their own
 // rectangle and have none.

@@ -1,5 +1,6 @@
 #include "platform/win/Window.h"
 
+#include "platform/win/DrawnFrame.h"
 #include "platform/win/WindowStates.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
@@ -57,13 +58,19 @@ void Window::SetRect(const QRect& r, bool repaint) {
 void Window::SyncWidget() {
     if (!widget)
         return;
+    // A frame the layer draws is part of the Qt window, around the client
+    // area; the children sit inside it.
+    QRect placed = rect.marginsAdded(DrawnFrameMargins(*this));
+    if (IsChild()) {
+        const QMargins frame = DrawnFrameMargins(*parent);
+        placed.translate(frame.left(), frame.top());
+    }
     // The desktop neither sizes nor maximises a top-level window: it keeps
     // the size the program gives it.
     if (widget->isWindow())
-        widget->setFixedSize(rect.size());
-    QRect placed = rect;
+        widget->setFixedSize(placed.size());
     if (const Window* owner = widget->isWindow() ? OwnerOf(*this) : nullptr; owner && owner->widget) {
-        placed.moveTopLeft(PopupPosition(owner->widget, owner->ScreenOrigin(), rect.topLeft()));
+        placed.moveTopLeft(PopupPosition(owner->widget, owner->ScreenOrigin(), placed.topLeft()));
         // A compositor places a popup once, when it is shown.
         if (widget->isVisible() && placed.topLeft() != shownAt && PopupsPlacedOnce() &&
             (widget->windowType() == Qt::ToolTip || widget->windowType() == Qt::Popup))
@@ -92,11 +99,14 @@ void Window::SyncWidget() {
 // and a later sync of the widget keeps it there.  The report of a place the
 // program asked for before its latest request is news of a move already
 // superseded: the record keeps the latest.  The record holds the client
-// area, which is what Qt reports; the frame the window manager draws around
-// it is not the program's, which sees its own frame model around the record.
-// A move the program did not make would leave the window's drop-downs at
-// the old place, away from their controls: they close.
+// area, which is what Qt reports but for a frame the layer draws; the frame
+// the window manager draws around it is not the program's, which sees its
+// own frame model around the record.  A move the program did not make would
+// leave the window's drop-downs at the old place, away from their controls:
+// they close.
 void Window::Moved(QPoint at) {
+    const QMargins frame = DrawnFrameMargins(*this);
+    const QPoint client = at + QPoint(frame.left(), frame.top());
     const auto asked = std::find(placesAsked.begin(), placesAsked.end(), at);
     if (asked != placesAsked.end()) {
         const bool superseded = std::next(asked) != placesAsked.end();
@@ -105,10 +115,10 @@ void Window::Moved(QPoint at) {
             return;
     } else {
         placesAsked.clear();
-        if (at != rect.topLeft())
+        if (client != rect.topLeft())
             EndPopupsOf(*this);
     }
-    rect.moveTopLeft(at);
+    rect.moveTopLeft(client);
 }
 
 } // namespace platform::win

@@ -7,11 +7,17 @@
 #include "model/Globals.h"
 #include "platform/sys/VirtualClock.h"
 #include "platform/win/Input.h"
+#include "tests/app/CaptionSight.h"
 #include "tests/app/ShellFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -196,6 +202,36 @@ TEST_F(DisplayDlgTest, RangesReachThePopupsBarAndTheUpdateDialogsWhileItIsOpen) 
     g_pFirmwareProgress = nullptr;
     EXPECT_EQ(updateBar.GetUpper(), 50);
     EXPECT_EQ(Popup().m_progress.GetUpper(), 60);
+}
+
+// No window manager frames the popup, yet it shows the caption its
+// template asks for, in the program's language, around the client area the
+// program placed over its owner's centre.
+TEST_F(DisplayDlgTest, ShowsItsCaptionInBothLanguagesAroundItsClientArea) {
+    for (const auto& [chinese, caption] : {std::pair{0, "Data transmission"}, std::pair{1, "数据传输"}}) {
+        SCOPED_TRACE(caption);
+        g_bChinese = chinese;
+        CDisplayDlg::ShowTransferPopup(0);
+        CRect outer, client, owner;
+        Popup().GetWindowRect(&outer);
+        Popup().GetClientRect(&client);
+        Popup().ClientToScreen(&client);
+        view.GetWindowRect(&owner);
+        EXPECT_LE(std::abs(outer.CenterPoint().x - owner.CenterPoint().x), 1);
+        EXPECT_LE(std::abs(outer.CenterPoint().y - owner.CenterPoint().y), 1);
+        QWidget* widget = platform::win::Window::From(Popup().GetSafeHwnd())->widget;
+        ASSERT_TRUE(widget->isVisible());
+        EXPECT_EQ(widget->geometry(), QRect(outer.left, outer.top, outer.Width(), outer.Height()));
+        const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shown.save(QDir(QCoreApplication::applicationDirPath() + "/..")
+                       .absoluteFilePath(chinese ? "transfer_notice_zh.png" : "transfer_notice_en.png"));
+        const QRect inside(client.left - outer.left, client.top - outer.top, client.Width(), client.Height());
+        EXPECT_EQ(apptest::CaptionFault(shown, inside, QString::fromUtf8(caption)), "");
+        // The client area shows what the program drew there.
+        EXPECT_EQ(shown.copy(inside),
+                  platform::win::RenderWindow(Popup().GetSafeHwnd()).convertToFormat(QImage::Format_RGB32));
+        CDisplayDlg::CloseTransferPopup();
+    }
 }
 
 TEST(DisplayDlgPicture, BothLanguages) {

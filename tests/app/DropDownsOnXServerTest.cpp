@@ -163,7 +163,10 @@ TEST_F(DropDownsOnXServer, ListsAndTheNoticeOpenWhereTheProgramPutsThemAndAListK
     }
     CDisplayDlg::ShowTransferPopup(0);
     ASSERT_NE(g_pDisplayDlg, nullptr);
-    const QPoint notice = relative(*g_pDisplayDlg);
+    // Its X window holds the frame the program draws around its client area.
+    CRect noticeRect;
+    g_pDisplayDlg->GetWindowRect(&noticeRect);
+    const QPoint notice = QPoint(noticeRect.left, noticeRect.top) - main->ScreenOrigin();
     CDisplayDlg::CloseTransferPopup();
     Stop();
 

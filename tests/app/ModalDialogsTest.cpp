@@ -313,7 +313,7 @@ TEST_F(ModalDialogs, AfterAQuestionTheKeysGoBackToTheControlThatHadThem) {
 // caption and a close box when the template has a system menu, no minimise
 // or maximise box, and one size.  The transfer popup, which has none, is
 // placed by the program whatever the window manager does: no manager
-// frames it.
+// frames it, and its window holds the frame the program draws.
 TEST_F(ModalDialogs, EveryDialogHasAFixedFrameWithoutMaximise) {
     ASSERT_TRUE(Start());
     struct Case {
@@ -341,9 +341,13 @@ TEST_F(ModalDialogs, EveryDialogHasAFixedFrameWithoutMaximise) {
         EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.closeBox);
         EXPECT_EQ(flags.testFlag(Qt::BypassWindowManagerHint), !c.closeBox);
         EXPECT_FALSE(flags & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
-        CRect client;
-        dialog.GetClientRect(&client);
-        EXPECT_EQ(window->minimumSize(), QSize(client.Width(), client.Height()));
+        // Around the popup's client area, the frame the program draws.
+        CRect shown;
+        if (c.closeBox)
+            dialog.GetClientRect(&shown);
+        else
+            dialog.GetWindowRect(&shown);
+        EXPECT_EQ(window->minimumSize(), QSize(shown.Width(), shown.Height()));
         EXPECT_EQ(window->maximumSize(), window->minimumSize());
         dialog.DestroyWindow();
     }

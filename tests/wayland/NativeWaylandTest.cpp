@@ -10,6 +10,7 @@
 #include "pages/output/OutputDlg.h"
 #include "platform/win/InputState.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/CaptionSight.h"
 #include "tests/app/DialogSteps.h"
 #include "tests/app/QtInput.h"
 #include "tests/wayland/Weston.h"
@@ -454,7 +455,9 @@ TEST_F(NativeWayland, ADropDownListIsAPopupOfTheMainWindowBelowItsButtonClosedBy
     }
 }
 
-TEST_F(NativeWayland, TheTransferNoticeIsAPopupOverTheMainWindowWithoutATitleBar) {
+// The compositor gives a popup no title bar: the caption the notice shows
+// is the one the program draws around its client area.
+TEST_F(NativeWayland, TheTransferNoticeIsAPopupOverTheMainWindowWithTheProgramsCaption) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Shown());
     CDisplayDlg::ShowTransferPopup(0);
@@ -467,6 +470,16 @@ TEST_F(NativeWayland, TheTransferNoticeIsAPopupOverTheMainWindowWithoutATitleBar
     const QRect over = Main()->rect();
     const QRect placed(PlaceIn(*notice, *Main()), notice->size());
     EXPECT_TRUE(over.contains(placed)) << placed.x() << "," << placed.y();
+    CRect outer, client;
+    g_pDisplayDlg->GetWindowRect(&outer);
+    g_pDisplayDlg->GetClientRect(&client);
+    g_pDisplayDlg->ClientToScreen(&client);
+    EXPECT_EQ(notice->size(), QSize(outer.Width(), outer.Height()));
+    EXPECT_EQ(apptest::CaptionFault(
+                  notice->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                  QRect(client.left - outer.left, client.top - outer.top, client.Width(), client.Height()),
+                  "Data transmission"),
+              "");
     EXPECT_FALSE(View()->IsWindowEnabled());
     CDisplayDlg::CloseTransferPopup();
     EXPECT_TRUE(PumpUntil([&] { return !notice->isVisible(); }));
