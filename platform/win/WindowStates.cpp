@@ -5,6 +5,7 @@
 #include "platform/win/NonClient.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
+#include "platform/win/Wnd.h"
 
 #include <QWidget>
 #include <QWindow>
