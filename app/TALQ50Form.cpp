@@ -77,6 +77,7 @@ ON_WM_CTLCOLOR()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
+ON_WM_CAPTURECHANGED()
 ON_WM_DESTROY()
 ON_NOTIFY(TCN_SELCHANGE, kTabId, &CTALQ50Form::OnTabSelChange)
 ON_MESSAGE(WM_SETTINGCHANGE, &CTALQ50Form::OnSettingChange)
@@ -322,6 +323,13 @@ void CTALQ50Form::OnLButtonUp(UINT flags, CPoint point) {
         ReleaseCapture();
     }
     CFormView::OnLButtonUp(flags, point);
+}
+
+// The mouse taken from a drag (the view or the main window disabled under
+// it) brings no release: the window stays where the drag left it, and the
+// pointer coming back with its button up moves it no further.
+void CTALQ50Form::OnCaptureChanged(CWnd*) {
+    m_bDragging = FALSE;
 }
 
 BOOL CTALQ50Form::PreTranslateMessage(MSG* msg) {

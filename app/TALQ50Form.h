@@ -165,6 +165,7 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
+    void OnCaptureChanged(CWnd* wnd);
     void OnDestroy();
     void OnTimer(UINT_PTR id);
     LRESULT OnSettingChange(WPARAM flags, LPARAM);

@@ -43,6 +43,16 @@ void CFStatic::OnLButtonUp(UINT flags, CPoint point) {
     CStatic::OnLButtonUp(flags, point);
 }
 
+// A drag whose mouse was taken from it (a window holding the graph disabled
+// under it) gets no release: the filter stays where the last step put it,
+// and the step not yet reported still is at the next tick.  The button-up
+// notice is not faked: it would hand the keys to an edit of a window that
+// is disabled.
+void CFStatic::OnCaptureChanged(CWnd*) {
+    if (Tracks(m_nMode))
+        EndPointDrag();
+}
+
 BOOL CFStatic::OnSetCursor(CWnd*, UINT, UINT) {
     ::SetCursor(ChooseCursor());
     return TRUE;

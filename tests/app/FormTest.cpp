@@ -2,6 +2,7 @@
 // region, and the handlers behind the strips, the source list and the
 // mixer button; the language switch and back.
 
+#include "app/DisplayDlg.h"
 #include "link/KTVCommand.h"
 #include "model/Filter.h"
 #include "model/FrameFormat.h"
@@ -16,11 +17,15 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -177,6 +182,53 @@ TEST_F(Form, DraggingTheBackgroundMovesTheWindowAPressOnAControlDoesNot) {
     platform::win::MouseInput(button, WM_LBUTTONUP, POINT{40, 30}, 0);
     Pump();
     EXPECT_EQ(origin(), moved);
+}
+
+// The transfer notice disables the view under a drag: the button comes up
+// while the view takes no input, and the pointer coming back with it up
+// drags nothing.  The events go to the main window as the desktop sends
+// them, to the widget under the pointer.
+TEST_F(Form, ADragTheTransferNoticeInterruptsEndsThere) {
+    CFStatic& graph = View()->GetOutputPage().m_graph;
+    CFilter& band = *Out(graph.GetCurOutput())->GetBand(10);
+    const CPoint handle = band.GetHandleRect().CenterPoint();
+    struct Case {
+        const char* what;
+        CWnd& wnd;
+        QPoint from;
+        QPoint step;
+        std::function<std::pair<int, int>()> state;
+    } cases[] = {
+        {"band point", graph, QPoint(handle.x, handle.y), QPoint(30, -40),
+         [&] { return std::pair(band.GetFrequency(), band.GetGainIndex()); }},
+        {"window by its top bar", *View(), QPoint(600, 15), QPoint(50, 5),
+         [&] {
+             RECT r;
+             app->m_pMainWnd->GetWindowRect(&r);
+             return std::pair(int(r.left), int(r.top));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* w = platform::win::Window::From(c.wnd.GetSafeHwnd())->widget;
+        QWindow* top = w->window()->windowHandle();
+        const auto at = [&](QPoint p) { return w->mapTo(w->window(), p); };
+        QTest::mouseMove(top, at(c.from));
+        const auto before = c.state();
+        QTest::mousePress(top, Qt::LeftButton, Qt::NoModifier, at(c.from));
+        QTest::mouseMove(top, at(c.from + c.step));
+        Pump();
+        const auto dragged = c.state();
+        ASSERT_NE(dragged, before);
+
+        g_pDisplayDlg->Show(0);
+        QTest::mouseRelease(top, Qt::LeftButton, Qt::NoModifier, at(c.from + c.step));
+        g_pDisplayDlg->Close();
+        QTest::mouseMove(top, at(c.from + 2 * c.step));
+        clock->Advance(1000);
+        Pump();
+        EXPECT_EQ(c.state(), dragged);
+    }
 }
 
 TEST_F(Form, TheRegionClipsTheEdgesAtBothSizesAndADisplayChangeResizes) {
