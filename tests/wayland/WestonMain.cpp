@@ -113,6 +113,11 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", weston.runtimeDir.toLocal8Bit());
         qputenv("WAYLAND_DISPLAY", weston.socket.toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "wayland");
+        // The windows paint into shared memory; no EGL is set up.  Mesa's
+        // software driver, loaded for it, keeps a block it leaves behind as
+        // it is unloaded at exit, where the leak checker finds it with no
+        // module left to name.
+        qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
