@@ -1,6 +1,7 @@
 #include "platform/win/HostWidget.h"
 
 #include "platform/win/Input.h"
+#include "platform/win/InputMethod.h"
 #include "platform/win/InputState.h"
 #include "platform/win/KeyTranslation.h"
 #include "platform/win/KeysDown.h"
@@ -42,6 +43,9 @@ HostWidget::HostWidget(Window* w, QWidget* parent) : QWidget(parent), m_window(w
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    // Whether the input method is on is the layer's answer for the window
+    // that has the keys, whichever host Qt asks.
+    setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void HostWidget::paintEvent(QPaintEvent*) {
@@ -146,6 +150,8 @@ void HostWidget::wheelEvent(QWheelEvent* e) {
 // between them where the platform sends any; only the real release ends
 // it.
 void HostWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (TakenByComposition(*e))
+        return;
     SyncModifierKeys(e->modifiers());
     if (e->isAutoRepeat())
         return;
@@ -206,9 +212,20 @@ void HostWidget::showEvent(QShowEvent* e) {
 }
 
 void HostWidget::keyPressEvent(QKeyEvent* e) {
+    if (TakenByComposition(*e))
+        return;
     SyncModifierKeys(e->modifiers());
     const bool held = NoteKeyPress(*e);
     KeyDown(VirtualKeyOf(e->key()), CharactersOf(*e), e->isAutoRepeat() || held, IsSystemKey(e->modifiers()));
+}
+
+QVariant HostWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+    return InputMethodQuery(*this, query);
+}
+
+void HostWidget::inputMethodEvent(QInputMethodEvent* e) {
+    InputMethodInput(*e);
+    e->accept();
 }
 
 void HostWidget::changeEvent(QEvent* e) {
