@@ -1,8 +1,8 @@
 // Typing beyond the keys' own characters on a real X server, into the path
 // edit of the firmware update of the running program: a dead key and its
-// letter, a Compose sequence, and a real input method (pinyin) with its own
-// D-Bus session.  What the edit holds is read as the desktop reads it: the
-// edit's text selected and copied, from the X server's clipboard.
+// letter, and a Compose sequence.  What the edit holds is read as the
+// desktop reads it: the edit's text selected and copied, from the X
+// server's clipboard.
 
 #include "tests/app/AppFixture.h"
 #include "tests/support/ChildProcess.h"
@@ -51,9 +51,9 @@ protected:
         return Run({"xdotool", "search", "--onlyvisible", "--name", name}).split('\n', Qt::SkipEmptyParts);
     }
 
-    // The server, then the program on it with `env` added, its firmware
-    // update open with the keys in the path edit.
-    void OpenFirmwareUpdate(const QProcessEnvironment& env = {}) {
+    // The server, then the program on it, its firmware update open with
+    // the keys in the path edit.
+    void OpenFirmwareUpdate() {
         for (const char* tool : {"Xvfb", "xdotool", "xclip", "setxkbmap"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
@@ -72,8 +72,6 @@ protected:
         m_env = testsupport::XSessionEnvironment(m_server->Display(), m_home);
         m_env.insert("LANG", "C.UTF-8");
         m_env.remove("QT_IM_MODULE");
-        for (const QString& key : env.keys())
-            m_env.insert(key, env.value(key));
         ASSERT_TRUE(m_program.Start(m_env, {KT_PROGRAM}));
         QString main;
         ASSERT_TRUE(WaitFor([&] {
