@@ -44,8 +44,10 @@ HostWidget::HostWidget(Window* w, QWidget* parent) : QWidget(parent), m_window(w
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     // Whether the input method is on is the layer's answer for the window
-    // that has the keys, whichever host Qt asks.
-    setAttribute(Qt::WA_InputMethodEnabled);
+    // that has the keys, whichever host Qt asks (inputMethodQuery).  Not
+    // Qt::WA_InputMethodEnabled as well: with it Qt commits at each change
+    // of its own focus, which the layer does itself as its keys move, and
+    // a Wayland compositor without a seat crashes that commit.
 }
 
 void HostWidget::paintEvent(QPaintEvent*) {
