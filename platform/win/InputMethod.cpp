@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace platform::win {
 
 namespace {
