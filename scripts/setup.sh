@@ -14,7 +14,7 @@ packages=(
     fonts-liberation2 fonts-noto-cjk
     clang libclang-rt-14-dev
     iputils-ping
-    xvfb xdotool x11-xserver-utils x11-utils libxcb-xkb-dev openbox jwm
+    xvfb xdotool x11-xserver-utils x11-utils libxcb-xkb-dev openbox jwm xclip x11-xkb-utils
     qt6-wayland weston xwayland
     qt6-translations-l10n
     "$@"

@@ -1,6 +1,7 @@
 #include "platform/win/Caret.h"
 
 #include "platform/sys/MessageQueue.h"
+#include "platform/win/InputMethod.h"
 #include "platform/win/Window.h"
 
 #include <QGuiApplication>
@@ -110,6 +111,7 @@ BOOL SetCaretPos(int x, int y) {
     Relight();
     if (c.hidden == 0)
         RepaintCaret();
+    platform::win::InputMethodFollowsCaret();
     return TRUE;
 }
 

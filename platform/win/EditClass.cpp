@@ -7,6 +7,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Edit.h"
 #include "platform/win/EditLine.h"
+#include "platform/win/InputMethod.h"
 #include "platform/win/KeyState.h"
 #include "platform/win/Menu.h"
 #include "platform/win/UpDown.h"
@@ -82,6 +83,9 @@ public:
             return 0;
         case WM_KEYDOWN:
             KeyDown(w, UINT(wParam));
+            return 0;
+        case kCompositionChanged:
+            Refresh(w, true);
             return 0;
         case WM_COPY:
             if (s.line.HasSelection())
@@ -492,9 +496,30 @@ private:
         // A caret past the box's side (a text that does not scroll) stays
         // at the side.
         const int side = std::clamp(w.rect.width() - l.margin, 0, std::max(0, w.rect.width() - 1));
-        const int x =
-            std::clamp(GapX(w, l, State<EditState>(w).line.Caret()), std::min(l.margin, side), side);
-        return QRect(x, line.top(), 1, line.height());
+        const auto& s = State<EditState>(w);
+        int x = GapX(w, l, s.line.Caret());
+        // Over a composition the caret is the input method's, in it.
+        if (const Composition c = CompositionOf(w.hwnd); !c.text.isEmpty())
+            x = GapX(w, l, s.line.SelStart()) + QFontMetrics(l.font).horizontalAdvance(c.text.left(c.cursor));
+        return QRect(std::clamp(x, std::min(l.margin, side), side), line.top(), 1, line.height());
+    }
+
+    // The text being composed covers the edit's text from the selection's
+    // start, underlined: it is not yet the edit's.
+    static void PaintComposition(CDC& dc, Window& w, const Layout& l, HBRUSH brush) {
+        const Composition c = CompositionOf(w.hwnd);
+        if (c.text.isEmpty())
+            return;
+        const QRect line = LineBox(w, l);
+        const int from = GapX(w, l, State<EditState>(w).line.SelStart());
+        const int width = QFontMetrics(l.font).horizontalAdvance(c.text);
+        RECT box{from, line.top(), from + width + 1, line.bottom() + 1};
+        if (brush)
+            dc.FillRect(&box, CBrush::FromHandle(brush));
+        box.top = 0;
+        box.bottom = w.rect.height();
+        dc.DrawText(c.text.toStdString(), &box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        dc.FillSolidRect(from, line.bottom(), width, 1, dc.GetTextColor());
     }
 
     // Scrolls a text wider than the box so that the caret is in view, by as
@@ -584,6 +609,11 @@ private:
             DrawText(*dc, w, l, shown);
         }
         dc->RestoreDC(saved);
+        const int composing = dc->SaveDC();
+        dc->IntersectClipRect(l.margin, 0, w.rect.width() - l.margin, w.rect.height());
+        dc->SetBkMode(TRANSPARENT);
+        PaintComposition(*dc, w, l, brush);
+        dc->RestoreDC(composing);
         if (CaretDrawn(w.hwnd)) {
             const RECT c = CaretRect();
             dc->PatBlt(c.left, c.top, c.right - c.left, c.bottom - c.top, DSTINVERT);

@@ -2,6 +2,7 @@
 
 #include "platform/win/DrawnFrame.h"
 #include "platform/win/Input.h"
+#include "platform/win/InputMethod.h"
 #include "platform/win/InputState.h"
 #include "platform/win/KeyTranslation.h"
 #include "platform/win/KeysDown.h"
@@ -43,6 +44,11 @@ HostWidget::HostWidget(Window* w, QWidget* parent) : QWidget(parent), m_window(w
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    // Whether the input method is on is the layer's answer for the window
+    // that has the keys, whichever host Qt asks (inputMethodQuery).  Not
+    // Qt::WA_InputMethodEnabled as well: with it Qt commits at each change
+    // of its own focus, which the layer does itself as its keys move, and
+    // a Wayland compositor without a seat crashes that commit.
 }
 
 void HostWidget::paintEvent(QPaintEvent*) {
@@ -157,6 +163,8 @@ void HostWidget::wheelEvent(QWheelEvent* e) {
 // between them where the platform sends any; only the real release ends
 // it.
 void HostWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (TakenByComposition(*e))
+        return;
     SyncModifierKeys(e->modifiers());
     if (e->isAutoRepeat())
         return;
@@ -217,9 +225,20 @@ void HostWidget::showEvent(QShowEvent* e) {
 }
 
 void HostWidget::keyPressEvent(QKeyEvent* e) {
+    if (TakenByComposition(*e))
+        return;
     SyncModifierKeys(e->modifiers());
     const bool held = NoteKeyPress(*e);
     KeyDown(VirtualKeyOf(e->key()), CharactersOf(*e), e->isAutoRepeat() || held, IsSystemKey(e->modifiers()));
+}
+
+QVariant HostWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+    return InputMethodQuery(*this, query);
+}
+
+void HostWidget::inputMethodEvent(QInputMethodEvent* e) {
+    InputMethodInput(*e);
+    e->accept();
 }
 
 void HostWidget::changeEvent(QEvent* e) {

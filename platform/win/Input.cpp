@@ -1,6 +1,7 @@
 #include "platform/win/Input.h"
 
 #include "platform/sys/Clock.h"
+#include "platform/win/InputMethod.h"
 #include "platform/win/InputState.h"
 #include "platform/win/WindowStates.h"
 #include "platform/win/WindowSystem.h"
@@ -212,6 +213,7 @@ HWND SetFocus(HWND hwnd) {
         return old;
     if (hwnd && !Window::From(hwnd))
         return nullptr;
+    platform::win::CommitCompositionBeforeFocusMoves();
     input.focus = hwnd;
     if (hwnd)
         input.disabledWithKeys = nullptr;
@@ -219,6 +221,7 @@ HWND SetFocus(HWND hwnd) {
         ::SendMessage(old, WM_KILLFOCUS, WPARAM(hwnd), 0);
     if (hwnd && input.focus == hwnd)
         ::SendMessage(hwnd, WM_SETFOCUS, WPARAM(old), 0);
+    platform::win::InputMethodFollowsFocus();
     return old;
 }
 
