@@ -53,14 +53,7 @@ protected:
     static std::string Text(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
 
     QString Run(const QStringList& command, bool* ok = nullptr) {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(command[0], command.mid(1));
-        const bool done =
-            p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        if (ok)
-            *ok = done;
-        return done ? QString::fromLatin1(p.readAllStandardOutput()) : QString();
+        return testsupport::RunToEnd(m_env, command, ok);
     }
     bool Xdotool(const QStringList& args) {
         bool ok = false;

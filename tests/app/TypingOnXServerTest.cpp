@@ -33,14 +33,7 @@ protected:
         return done();
     }
     QString Run(const QStringList& command, bool* ok = nullptr) {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start(command[0], command.mid(1));
-        const bool done =
-            p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        if (ok)
-            *ok = done;
-        return done ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+        return testsupport::RunToEnd(m_env, command, ok);
     }
     bool Xdotool(const QStringList& args) {
         bool ok = false;

@@ -31,6 +31,19 @@ inline void StopProcess(QProcess& process) {
     }
 }
 
+// Runs `command` to its end; its standard output, or nothing where it did
+// not end normally with status 0 (`ok` tells which).
+inline QString RunToEnd(const QProcessEnvironment& env, const QStringList& command, bool* ok = nullptr) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    EndWithTests(p);
+    p.start(command[0], command.mid(1));
+    const bool done = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    return done ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
+
 class ChildProcess {
 public:
     ChildProcess() = default;
