@@ -22,6 +22,7 @@
 #include <QWindow>
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <functional>
 #include <variant>
 
@@ -133,15 +134,51 @@ protected:
     bool Active() {
         return PumpUntil([this] { return Main()->windowHandle()->isExposed() && Main()->isActiveWindow(); });
     }
-    // Runs `then` once a menu of the program has opened and shows.
-    static void OnceAMenuShows(QTimer& watch, std::function<void()> then) {
-        QObject::connect(&watch, &QTimer::timeout, [&watch, then = std::move(then)] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
-                return;
-            watch.stop();
-            then();
-        });
+    // Runs `then` once a menu of the program has opened and shows.  The menu
+    // runs its own loop inside the test's wait, which cannot end it: one
+    // still open `ms` after it opened, or after `then`, is closed here and
+    // the test fails with what was seen.
+    static void OnceAMenuShows(QTimer& watch, std::function<void()> then, int ms = 15000) {
+        using Clock = std::chrono::steady_clock;
+        struct Watch {
+            bool ran = false;
+            bool opened = false;
+            Clock::time_point since = Clock::now();
+        };
+        QObject::connect(
+            &watch, &QTimer::timeout, [&watch, then = std::move(then), ms, w = Watch{}]() mutable {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!w.opened && menu) {
+                    w.opened = true;
+                    w.since = Clock::now();
+                }
+                const bool exposed = menu && menu->windowHandle() && menu->windowHandle()->isExposed();
+                if (!w.ran && exposed) {
+                    w.ran = true;
+                    w.since = Clock::now();
+                    then();
+                    return;
+                }
+                if (!menu) {
+                    if (w.ran)
+                        watch.stop();
+                    return;
+                }
+                if (Clock::now() - w.since < std::chrono::milliseconds(ms))
+                    return;
+                watch.stop();
+                const auto& input = platform::win::Input();
+                ADD_FAILURE() << "a menu stayed open " << ms << " ms "
+                              << (w.ran ? "after the seat's input meant to end it" : "without showing")
+                              << ": exposed " << exposed << ", visible " << menu->isVisible()
+                              << ", pointer at " << input.mouseScreen.x() << "," << input.mouseScreen.y()
+                              << " over "
+                              << (input.mouseWindow ? WidgetOf(input.mouseWindow) == menu
+                                                          ? "the menu"
+                                                          : "a window of the program"
+                                                    : "no window of the program");
+                menu->close();
+            });
         watch.start(1);
     }
     // A Space stroke on the control with the keys: true when a menu opened at
@@ -216,21 +253,16 @@ TEST_F(NativeWaylandSeat, AMenuOpenedBySpaceKeepsTheInputAfterTheReleaseAndAClic
     ASSERT_NE(button, nullptr);
     button->SetFocus();
     bool shown = false;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
-            return;
-        timer->stop();
-        timer->deleteLater();
+    QTimer watch;
+    OnceAMenuShows(watch, [&] {
         // The compositor answered the popup: a refused grab would have
         // ended it before.
-        shown = menu->isVisible();
+        auto* menu = QApplication::activePopupWidget();
+        shown = menu && menu->isVisible();
         EXPECT_TRUE(waylandtest::SeatInput({"keyup", "space"}));
         // On the compositor's panel, outside every window of the program.
         EXPECT_TRUE(waylandtest::SeatInput({"mousemove", "640", "12", "click", "1"}));
     });
-    timer->start(1);
     ASSERT_TRUE(waylandtest::SeatInput({"keydown", "space"}));
     EXPECT_TRUE(PumpUntil([&] { return shown && !QApplication::activePopupWidget(); }));
     EXPECT_TRUE(shown);
