@@ -274,6 +274,26 @@ protected:
         m_home.reset();
     }
 
+    // Runs `round` with the main window's X window in a session of each
+    // manager installed; a fatal failure ends the test there.
+    template <typename Round> void UnderEachManager(Round round) {
+        for (const char* wm : {"openbox", "jwm"}) {
+            SCOPED_TRACE(wm);
+            if (QStandardPaths::findExecutable(wm).isEmpty())
+                continue;
+            QString main;
+            StartSession(wm, &main);
+            if (HasFatalFailure())
+                return;
+            if (IsSkipped())
+                continue;
+            round(main);
+            if (HasFatalFailure())
+                return;
+            EndSession();
+        }
+    }
+
     // Opens the system menu's item at `position` (from 1) and waits for the
     // dialog it opens; its window, titled `caption`.
     QString OpenFromSystemMenu(const QString& main, QPoint systemButton, int position,
@@ -394,16 +414,7 @@ TEST_F(MovedByWindowManager, AnOpenListOrMenuClosesWhenTheManagerMovesItsWindow)
     };
     Stop();
 
-    for (const char* wm : {"openbox", "jwm"}) {
-        SCOPED_TRACE(wm);
-        if (QStandardPaths::findExecutable(wm).isEmpty())
-            continue;
-        QString main;
-        StartSession(wm, &main);
-        if (HasFatalFailure())
-            return;
-        if (IsSkipped())
-            continue;
+    UnderEachManager([&](const QString& main) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.probe.what);
             const qsizetype from = m_roots->Text().size();
@@ -429,8 +440,7 @@ TEST_F(MovedByWindowManager, AnOpenListOrMenuClosesWhenTheManagerMovesItsWindow)
             ASSERT_TRUE(WaitFor([&] { return !m_roots->Find(hidden, from).isEmpty(); }))
                 << "stays open at the old place";
         }
-        EndSession();
-    }
+    });
 }
 
 // The program drags its own window (a drag of the form's background), then
@@ -462,16 +472,7 @@ TEST_F(MovedByWindowManager, AMoveOntoAPlaceTheProgramsOwnDragPassedIsTaken) {
     ASSERT_FALSE(background.isNull()) << "no bare place on the form";
     Stop();
 
-    for (const char* wm : {"openbox", "jwm"}) {
-        SCOPED_TRACE(wm);
-        if (QStandardPaths::findExecutable(wm).isEmpty())
-            continue;
-        QString main;
-        StartSession(wm, &main);
-        if (HasFatalFailure())
-            return;
-        if (IsSkipped())
-            continue;
+    UnderEachManager([&](const QString& main) {
         std::string failure;
         const QPoint menuPlace = Opened(main, presetMenu, &failure);
         ASSERT_EQ(failure, "") << "the preset menu before the drag";
@@ -504,8 +505,7 @@ TEST_F(MovedByWindowManager, AMoveOntoAPlaceTheProgramsOwnDragPassedIsTaken) {
         ASSERT_FALSE(about.isEmpty());
         EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back as the about box opened";
         ExpectOver(about, main);
-        EndSession();
-    }
+    });
 }
 
 } // namespace
