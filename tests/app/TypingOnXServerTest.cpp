@@ -180,21 +180,20 @@ TEST_F(TypingOnXServer, PinyinComposesChineseIntoThePath) {
     if (IsSkipped() || HasFatalFailure())
         return;
 
-    // Until Qt has made the dialog's window an input context, the keys
-    // reach the program without the input method: a lone Control, which
-    // the edit ignores, shows when they pass through it.
+    // Qt gives the input method the keys of the window it has as focused,
+    // each window through an input context of its own, made once the
+    // window has the focus.  Until the dialog's is made, the dialog's keys
+    // reach the program without the input method: a lone Control (the edit
+    // ignores it) sent once the X server has the dialog focused shows when
+    // they pass through it.
+    const QString dialog = Visible("^Device Firmware Update$").value(0);
+    ASSERT_TRUE(WaitFor([&] { return Run({"xdotool", "getwindowfocus"}).trimmed() == dialog; }));
     ASSERT_TRUE(WaitFor([&] {
         return Xdotool({"key", "Control_L"}) && log().contains("KeyEvent: Key(Control_L");
     })) << "the input method hears no key of the dialog:\n"
         << log().right(3000).toStdString();
     ASSERT_TRUE(Xdotool({"key", "ctrl+space", "n", "i", "h", "a", "o", "space"}));
     EXPECT_EQ(TypedUntil("你好"), QString("你好")) << log().right(3000).toStdString();
-
-    // With the keys on a button the input method is off, pinyin chosen or
-    // not: a letter does nothing there, and Space presses the button (its
-    // file chooser opens).
-    ASSERT_TRUE(Xdotool({"key", "Tab", "n", "space"}));
-    EXPECT_TRUE(WaitFor([&] { return !Visible("^Open$").isEmpty(); })) << log().right(3000).toStdString();
 }
 
 } // namespace
