@@ -1,18 +1,21 @@
 // Typing beyond the keys' own characters on a real X server, into the path
 // edit of the firmware update of the running program: a dead key and its
-// letter, and a Compose sequence.  What the edit holds is read as the
-// desktop reads it: the edit's text selected and copied, from the X
-// server's clipboard.
+// letter, a Compose sequence, and pinyin through the desktop's input method.
+// What the edit holds is read as the desktop reads it: the edit's text
+// selected and copied, from the X server's clipboard.
 
 #include "tests/app/AppFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Xvfb.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -65,6 +68,9 @@ protected:
         m_env = testsupport::XSessionEnvironment(m_server->Display(), m_home);
         m_env.insert("LANG", "C.UTF-8");
         m_env.remove("QT_IM_MODULE");
+        if (m_desktop) {
+            ASSERT_TRUE(m_desktop(m_env));
+        }
         ASSERT_TRUE(m_program.Start(m_env, {KT_PROGRAM}));
         QString main;
         ASSERT_TRUE(WaitFor([&] {
@@ -80,15 +86,21 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return !Visible("^Device Firmware Update$").isEmpty(); }));
     }
     // The path edit's text, selected and copied; waits for `expected`.
+    // Copied again at each look: an input method's commit may come after
+    // keys typed later, which it hands on once it has answered.
     QString TypedUntil(const QString& expected) {
-        if (!Xdotool({"key", "ctrl+a", "ctrl+c"}))
-            return {};
         QString text;
-        WaitFor([&] { return (text = Run({"xclip", "-o", "-selection", "clipboard"})) == expected; });
+        WaitFor([&] {
+            return Xdotool({"key", "ctrl+a", "ctrl+c"}) &&
+                   (text = Run({"xclip", "-o", "-selection", "clipboard"})) == expected;
+        });
         return text;
     }
 
     QTemporaryDir m_home;
+    // What runs on the server before the program, with the program's
+    // environment to add to.
+    std::function<bool(QProcessEnvironment&)> m_desktop;
     QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
     std::unique_ptr<testsupport::Xvfb> m_server;
     ChildProcess m_program;
@@ -121,6 +133,67 @@ TEST_F(TypingOnXServer, DeadKeysAndComposeSequencesTypeOneCharacter) {
         ASSERT_TRUE(Xdotool(QStringList{"key", "ctrl+a"} + row.keys));
         EXPECT_EQ(TypedUntil(row.text), row.text);
     }
+}
+
+// Pinyin as the desktop's second input method, on a session bus of the
+// test's own, switched on by its trigger once the dialog is open, as a user
+// does: "nihao" and Space give the first candidate, 你好.
+TEST_F(TypingOnXServer, PinyinComposesChineseIntoThePath) {
+    for (const char* tool : {"dbus-daemon", "fcitx5"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(QDir().mkpath(m_home.filePath("config/fcitx5")));
+    QFile profile(m_home.filePath("config/fcitx5/profile"));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=pinyin\n\n"
+                  "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
+                  "[Groups/0/Items/1]\nName=pinyin\nLayout=\n\n"
+                  "[GroupOrder]\n0=Default\n");
+    profile.close();
+
+    // The bus's address is the first line it writes.
+    ChildProcess bus;
+    ASSERT_TRUE(bus.Start(QProcessEnvironment::systemEnvironment(),
+                          {"dbus-daemon", "--session", "--nofork", "--print-address=1"}));
+    QByteArray address;
+    ASSERT_TRUE(WaitFor([&] {
+        bus.process.waitForReadyRead(100);
+        address += bus.process.readAllStandardOutput();
+        return address.contains('\n');
+    }));
+    // The input method's account of the keys it is given.
+    const QString logPath = m_home.filePath("fcitx5.log");
+    auto log = [&] {
+        QFile file(logPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ChildProcess fcitx;
+    m_desktop = [&](QProcessEnvironment& env) {
+        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(address.trimmed()));
+        env.insert("QT_IM_MODULE", "fcitx");
+        env.insert("XMODIFIERS", "@im=fcitx");
+        fcitx.process.setStandardErrorFile(logPath);
+        // No cloud candidates: the test has no network.
+        return fcitx.Start(env, {"fcitx5", "--disable=cloudpinyin", "--verbose=*=5"});
+    };
+    OpenFirmwareUpdate();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    // Qt gives the input method the keys of the window it has as focused,
+    // each window through an input context of its own, made once the
+    // window has the focus.  Until the dialog's is made, the dialog's keys
+    // reach the program without the input method: a lone Control (the edit
+    // ignores it) sent once the X server has the dialog focused shows when
+    // they pass through it.
+    const QString dialog = Visible("^Device Firmware Update$").value(0);
+    ASSERT_TRUE(WaitFor([&] { return Run({"xdotool", "getwindowfocus"}).trimmed() == dialog; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return Xdotool({"key", "Control_L"}) && log().contains("KeyEvent: Key(Control_L");
+    })) << "the input method hears no key of the dialog:\n"
+        << log().right(3000).toStdString();
+    ASSERT_TRUE(Xdotool({"key", "ctrl+space", "n", "i", "h", "a", "o", "space"}));
+    EXPECT_EQ(TypedUntil("你好"), QString("你好")) << log().right(3000).toStdString();
 }
 
 } // namespace
