@@ -47,8 +47,8 @@ protected:
         return Run({"xdotool", "search", "--onlyvisible", "--name", name}).split('\n', Qt::SkipEmptyParts);
     }
 
-    // The server, then the program on it, its firmware update open with
-    // the keys in the path edit.
+    // The server, then the program on it, its firmware update open and
+    // focused with the keys in the path edit.
     void OpenFirmwareUpdate() {
         for (const char* tool : {"Xvfb", "xdotool", "xclip", "setxkbmap"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
@@ -83,7 +83,13 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return int(Visible("").size()) > before; })) << "no menu";
         // Its second item.
         ASSERT_TRUE(Xdotool({"key", "Down", "Down", "Return"}));
-        ASSERT_TRUE(WaitFor([&] { return !Visible("^Device Firmware Update$").isEmpty(); }));
+        // Keys typed before the X server gives the dialog the focus go to
+        // another window (the one under the pointer, where no manager
+        // focuses windows).
+        QString dialog;
+        ASSERT_TRUE(
+            WaitFor([&] { return !(dialog = Visible("^Device Firmware Update$").value(0)).isEmpty(); }));
+        ASSERT_TRUE(WaitFor([&] { return Run({"xdotool", "getwindowfocus"}).trimmed() == dialog; }));
     }
     // The path edit's text, selected and copied; waits for `expected`.
     // Copied again at each look: an input method's commit may come after
@@ -184,10 +190,8 @@ TEST_F(TypingOnXServer, PinyinComposesChineseIntoThePath) {
     // each window through an input context of its own, made once the
     // window has the focus.  Until the dialog's is made, the dialog's keys
     // reach the program without the input method: a lone Control (the edit
-    // ignores it) sent once the X server has the dialog focused shows when
-    // they pass through it.
-    const QString dialog = Visible("^Device Firmware Update$").value(0);
-    ASSERT_TRUE(WaitFor([&] { return Run({"xdotool", "getwindowfocus"}).trimmed() == dialog; }));
+    // ignores it), sent now that the X server has the dialog focused, shows
+    // when they pass through it.
     ASSERT_TRUE(WaitFor([&] {
         return Xdotool({"key", "Control_L"}) && log().contains("KeyEvent: Key(Control_L");
     })) << "the input method hears no key of the dialog:\n"
