@@ -55,11 +55,7 @@ protected:
     QString Run(const QStringList& command, bool* ok = nullptr) {
         return testsupport::RunToEnd(m_env, command, ok);
     }
-    bool Xdotool(const QStringList& args) {
-        bool ok = false;
-        Run(QStringList{"xdotool"} + args, &ok);
-        return ok;
-    }
+    bool Xdotool(const QStringList& args) { return testsupport::Xdotool(m_env, args); }
     QPoint Place(const QString& window) {
         static const QRegularExpression x(R"(Absolute upper-left X:\s+(-?\d+))"),
             y(R"(Absolute upper-left Y:\s+(-?\d+))");

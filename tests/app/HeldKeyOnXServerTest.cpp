@@ -124,7 +124,7 @@ template <typename Done> bool WaitFor(WindowLog& log, Done done) {
 
 class HeldKeyOnXServer : public apptest::AppFixture {
 protected:
-    bool Xdotool(const QStringList& args) { return RunToEnd(m_env, QStringList{"xdotool"} + args); }
+    bool Xdotool(const QStringList& args) { return testsupport::Xdotool(m_env, args); }
 
     // About, from the system menu as a user opens it: a click on the menu's
     // button and the item's mnemonic.  Its window, or nothing.

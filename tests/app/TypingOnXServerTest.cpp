@@ -38,11 +38,7 @@ protected:
     QString Run(const QStringList& command, bool* ok = nullptr) {
         return testsupport::RunToEnd(m_env, command, ok);
     }
-    bool Xdotool(const QStringList& args) {
-        bool ok = false;
-        Run(QStringList{"xdotool"} + args, &ok);
-        return ok;
-    }
+    bool Xdotool(const QStringList& args) { return testsupport::Xdotool(m_env, args); }
     QStringList Visible(const QString& name) {
         return Run({"xdotool", "search", "--onlyvisible", "--name", name}).split('\n', Qt::SkipEmptyParts);
     }

@@ -68,4 +68,11 @@ inline QProcessEnvironment XSessionEnvironment(const QString& display, const QTe
     return env;
 }
 
+// xdotool with `args` on the session of `env`; true when it succeeded.
+inline bool Xdotool(const QProcessEnvironment& env, const QStringList& args) {
+    bool ok = false;
+    RunToEnd(env, QStringList{"xdotool"} + args, &ok);
+    return ok;
+}
+
 } // namespace testsupport
