@@ -14,7 +14,9 @@ ON_MESSAGE(WM_NCDESTROY, &CMainFrame::OnNcDestroyMsg)
 END_MESSAGE_MAP()
 
 BOOL CMainFrame::LoadFrame() {
-    const DWORD style = WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN;
+    // A frame without caption or borders keeps its minimise box: the
+    // taskbar minimises it as the view's own button does.
+    const DWORD style = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     return CreateEx(0, "KtMainFrame", g_strTitle.c_str(), style, RECT{0, 0, kWidth, kHeight}, nullptr, 0);
 }
 

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 variant=${1:-plain}
 # With a desktop input method and its own session bus for the typing tests,
 # which the program itself does not need.
-bash scripts/setup.sh fcitx5 fcitx5-pinyin fcitx5-frontend-qt6 dbus-daemon
+bash scripts/setup.sh fcitx5 fcitx5-pinyin fcitx5-frontend-qt6 dbus-daemon wmctrl
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

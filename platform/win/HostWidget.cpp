@@ -173,7 +173,10 @@ void HostWidget::keyReleaseEvent(QKeyEvent* e) {
 
 // The caption's close box is the system command SC_CLOSE, whose default
 // asks the window to close (a dialog cancels); a window may take the
-// command itself.
+// command itself.  The desktop's close request is input like a click: a
+// disabled window takes none, and while a notice is shown over its owner
+// the request goes to the notice, the window the desktop would have made
+// active.
 void HostWidget::closeEvent(QCloseEvent* e) {
     e->ignore();
     if (!m_window)
@@ -188,7 +191,12 @@ void HostWidget::closeEvent(QCloseEvent* e) {
             this, [hwnd] { EndPopupUnasked(hwnd); }, Qt::QueuedConnection);
         return;
     }
-    ::PostMessage(m_window->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (!TakesInput(m_window->hwnd)) {
+        ActivateHolder(m_window);
+        return;
+    }
+    Window* notice = NoticeOver(*m_window);
+    ::PostMessage((notice ? notice : m_window)->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 // Back at its own size once the compositor took the state back: from

@@ -137,6 +137,19 @@ void SyncOwnedEnabled(QWidget* owner) {
     }
 }
 
+Window* NoticeOver(const Window& top) {
+    if (!top.widget)
+        return nullptr;
+    const QObjectList owned = top.widget->children();
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        auto* host = dynamic_cast<HostWidget*>(*it);
+        Window* w = host && host->isWindow() ? host->Record() : nullptr;
+        if (w && !w->IsOwnedPopup() && w->Visible() && !(w->style & WS_SYSMENU))
+            return w;
+    }
+    return nullptr;
+}
+
 void ActivateHolder(Window* top) {
     Window* holder = HolderOf(top);
     if (!holder || !holder->widget)

@@ -1,0 +1,361 @@
+// The desktop's requests to the running program on an X server under its
+// window manager, the program online against the simulated processor: a
+// close request (Alt+F4, the manager's close) while the transfer notice
+// shows closes nothing and the transfer ends whole, and closes as before
+// once the notice has gone; the manager's minimise request minimises the
+// main window, and the manager brings it back.
+
+#include "app/ProgramDlg.h"
+#include "model/DataDefine.h"
+#include "model/PresetJson.h"
+#include "sim/lib/SimTcpServer.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
+#include "tests/app/PresetMenu.h"
+#include "tests/link/DistinctPresets.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Xvfb.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+// Its own names: the other tests on an X server, built in one unit with it,
+// have theirs.
+namespace desktop_requests_on_x {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using testsupport::ChildProcess;
+
+constexpr UINT kLoadMachinePresetPosition = 1;
+constexpr UINT kLoadAllPresetsPosition = 6;
+// Below the link's limit for an answer: a held transfer crawls on, it does
+// not fail.
+constexpr int kHeldReplyMs = 400;
+
+// Polls `done`; bounded far above a start under a sanitizer on a busy
+// machine.
+template <typename Done> bool WaitFor(Done done) {
+    for (const auto end = Clock::now() + 60s; Clock::now() < end;)
+        if (done())
+            return true;
+    return done();
+}
+
+class DesktopRequestsOnXServer : public apptest::AppFixture {
+protected:
+    static const char* MissingTool() {
+#ifndef KT_PING_WINDOW
+        return "libxcb1-dev";
+#else
+        for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "wmctrl"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool;
+        return nullptr;
+#endif
+    }
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(m_server.Start(0));
+        // The processor answers slowly while the test holds a transfer.
+        sim::SimFault slow{sim::SimFaultKind::Delay, kHeldReplyMs};
+        slow.count = -1;
+        slow.matches = [this](const sim::SimFrame&) { return m_held.load(); };
+        m_processor.InjectFault(slow);
+    }
+    void TearDown() override {
+        EndSession();
+        m_server.Stop();
+        AppFixture::TearDown();
+    }
+
+    // Where the preset menu's button is in the main window, and the Load
+    // button in the preset dialog, from the same program in this process.
+    void FindPlaces() {
+        ASSERT_TRUE(Start());
+        m_presetButton = Centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton)));
+        apptest::WhenOpen<CProgramDlg>([this](CProgramDlg& d) {
+            m_loadButton = Centre(d.m_btnAction);
+            d.EndDialog(IDCANCEL);
+        });
+        View()->SendMessage(WM_COMMAND, apptest::kLoadMachinePresetItem, 0);
+        Stop();
+        ASSERT_FALSE(m_loadButton.isNull());
+    }
+    static QPoint Centre(CWnd& control) {
+        CRect r;
+        control.GetClientRect(&r);
+        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+        return widget->mapTo(widget->window(), QPoint(r.Width() / 2, r.Height() / 2));
+    }
+
+    QString Run(const QStringList& command, bool* ok = nullptr) {
+        return testsupport::RunToEnd(m_env, command, ok).trimmed();
+    }
+    bool Succeeds(const QStringList& command) {
+        bool ok = false;
+        Run(command, &ok);
+        return ok;
+    }
+    bool Running() const {
+        return m_program && m_program->process.state() != QProcess::NotRunning;
+    }
+
+    // The program on an X server of its own under the window manager `wm`,
+    // online; its main window.
+    QString StartSession(const char* wm) {
+        EndSession();
+        m_xvfb = std::make_unique<testsupport::Xvfb>("1600x1000x24");
+        if (m_xvfb->Display().isEmpty()) {
+            ADD_FAILURE() << m_xvfb->Errors().toStdString();
+            return {};
+        }
+        m_home = std::make_unique<QTemporaryDir>();
+        m_env = testsupport::XSessionEnvironment(m_xvfb->Display(), *m_home);
+        m_manager = std::make_unique<ChildProcess>();
+        if (!m_manager->Start(m_env, {wm}) || !WaitFor([&] {
+                return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            })) {
+            ADD_FAILURE() << wm << " did not take the display";
+            return {};
+        }
+        m_env.insert("KT_DEVICE_IP", "127.0.0.1");
+        m_env.insert("KT_DEVICE_PORT", QString::number(m_server.Port()));
+        m_program = std::make_unique<ChildProcess>();
+        if (!m_program->Start(m_env, {KT_PROGRAM}))
+            return {};
+        QString main;
+        if (!WaitFor([&] { return (main = Run(Search())).size() > 0 && !main.contains('\n'); })) {
+            ADD_FAILURE() << "no main window: " << m_program->process.readAllStandardError().toStdString();
+            return {};
+        }
+        // Online once the connect's synchronisation is over and the link
+        // polls.
+        if (!WaitFor([&] {
+                for (const sim::SimFrame& f : m_processor.Requests())
+                    if (sim::IsStatusPoll(f))
+                        return Notice().isEmpty();
+                return false;
+            })) {
+            ADD_FAILURE() << "never online";
+            return {};
+        }
+        return main;
+    }
+    void EndSession() {
+        m_program.reset();
+        m_manager.reset();
+        m_xvfb.reset();
+        m_home.reset();
+    }
+    QStringList Search() const {
+        return {"xdotool", "search", "--onlyvisible", "--pid",
+                QString::number(m_program->process.processId())};
+    }
+    // The program's shown window named `name`, other than `except`.
+    QString Shown(const QString& name, const QString& except = {}) {
+        for (const QString& w : Run(Search()).split('\n', Qt::SkipEmptyParts))
+            if (w != except && Run({"xdotool", "getwindowname", w}) == name)
+                return w;
+        return {};
+    }
+    QString Notice() {
+        return Shown("Data transmission");
+    }
+
+    // Clicks at `at` in `window`, then sends `keys`; false when the window
+    // of `opened` never came.
+    bool Choose(const QString& window, QPoint at, int position) {
+        const int before = int(Run(Search()).split('\n', Qt::SkipEmptyParts).size());
+        if (!Succeeds({"xdotool", "mousemove", "--window", window, QString::number(at.x()),
+                       QString::number(at.y()), "click", "1"}) ||
+            !WaitFor([&] { return Run(Search()).split('\n', Qt::SkipEmptyParts).size() > before; }))
+            return false;
+        QStringList keys{"xdotool", "key"};
+        for (int i = 0; i < position; ++i)
+            keys << "Down";
+        return Succeeds(keys << "Return");
+    }
+    // Waits until the window manager has `window` active, the one its close
+    // key closes.
+    bool Active(const QString& window) {
+        return WaitFor([&] { return Run({"xdotool", "getactivewindow"}) == window; });
+    }
+
+    // Once it returns, the window manager has carried out what it was asked
+    // before, and the program has taken what the manager sent it and done
+    // what that made it do.
+    ::testing::AssertionResult CaughtUp(const QString& window) {
+        for (int round = 0; round < 2; ++round) {
+            // The manager handles its requests in turn: a change of state
+            // asked now shows once the earlier requests are carried out.
+            const QString state = Run({"xprop", "-id", window, "_NET_WM_STATE"});
+            if (!Succeeds({"wmctrl", "-i", "-r", window, "-b", "toggle,above"}) || !WaitFor([&] {
+                    return Run({"xprop", "-id", window, "_NET_WM_STATE"}) != state;
+                }))
+                return ::testing::AssertionFailure()
+                       << "the manager never changed the state: " << state.toStdString();
+            // Twice: what the first answer's events posted has run by the
+            // second.
+            for (int ping = 0; ping < 2 && round == 0; ++ping)
+                if (Running() && !Succeeds({KT_PING_WINDOW, window}))
+                    return ::testing::AssertionFailure() << "the program never answered";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Asks the window manager to close `window` as `how` says.
+    bool RequestClose(const char* how, const QString& window) {
+        if (std::string(how) == "wmctrl")
+            return Succeeds({"wmctrl", "-i", "-c", window});
+        return Active(window) && Succeeds({"xdotool", "key", "alt+F4"});
+    }
+
+    // The stored presets as the program holds them once it read `file`,
+    // having held those of `before`.
+    static std::vector<BYTE> ReadAsTheProgram(const sim::SimMemory& before, const CString& file) {
+        {
+            CModelLock lock(true);
+            for (int p = 1; p <= kPresetCount; ++p)
+                std::memcpy(g_PresetImages[p - 1], before.Image(p), kDeviceImageSize);
+        }
+        EXPECT_TRUE(CPresetJson().ReadAllPresetsFile(file));
+        CModelLock lock(true);
+        return {&g_PresetImages[0][0], &g_PresetImages[0][0] + sizeof g_PresetImages};
+    }
+    // Whether every record of the stored presets on the processor is that of
+    // `presets`, and the master is back on.
+    bool HoldsStoredPresets(const std::vector<BYTE>& presets) {
+        const sim::SimMemory memory = m_processor.Memory();
+        for (int p = 1; p <= kPresetCount; ++p)
+            for (BYTE type : {BYTE(DATA_MUSIC_INPUT), BYTE(DATA_OUTPUT)}) {
+                const sim::SimRecordLayout layout = *sim::RecordLayoutOf(type);
+                const std::size_t length = layout.stride * std::size_t(layout.channels);
+                if (std::memcmp(memory.Image(p) + layout.offset,
+                                presets.data() + std::size_t(p - 1) * kDeviceImageSize + layout.offset,
+                                length) != 0)
+                    return false;
+            }
+        return memory.settings.systemData[6] == 1;
+    }
+
+    sim::SimProcessor m_processor;
+    sim::SimTcpServer m_server{m_processor};
+    std::atomic<bool> m_held = false;
+    QPoint m_presetButton;
+    QPoint m_loadButton;
+    QProcessEnvironment m_env;
+    std::unique_ptr<testsupport::Xvfb> m_xvfb;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<ChildProcess> m_manager;
+    std::unique_ptr<ChildProcess> m_program;
+};
+
+// Load All Presets from a file: Alt+F4 or the manager's close while the
+// notice shows leaves the program running and the processor holding the
+// file; afterwards the same request ends the program.
+TEST_F(DesktopRequestsOnXServer, ACloseRequestDuringLoadAllClosesNothingAndClosesAfterIt) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    sim::SimMemory distinct = sim::SimMemory::Factory();
+    linktest::FillDistinctPresets(distinct, 0, 5);
+    const CString file = m_dir.filePath("all.rdda").toStdString();
+    apptest::StoredPresetsOf(distinct, file);
+    const std::vector<BYTE> inFile = ReadAsTheProgram(sim::SimMemory::Factory(), file);
+
+    for (const char* how : {"alt+F4", "wmctrl"}) {
+        SCOPED_TRACE(how);
+        m_processor.SetMemory(sim::SimMemory::Factory());
+        const QString main = StartSession("openbox");
+        ASSERT_FALSE(main.isEmpty());
+        m_held = true;
+        ASSERT_TRUE(Choose(main, m_presetButton, kLoadAllPresetsPosition)) << "no preset menu";
+        QString dialog;
+        ASSERT_TRUE(WaitFor([&] {
+            const QStringList shown = Run(Search()).split('\n', Qt::SkipEmptyParts);
+            return shown.size() == 2 && (dialog = shown[0] == main ? shown[1] : shown[0]).size() > 0 &&
+                   Run({"xdotool", "getwindowfocus"}) == dialog;
+        })) << "no file dialog with the keys";
+        ASSERT_TRUE(Succeeds({"xdotool", "type", QString::fromStdString(file)}));
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
+        ASSERT_TRUE(WaitFor([&] { return !Notice().isEmpty(); })) << "no notice";
+
+        ASSERT_TRUE(RequestClose(how, main));
+        ASSERT_TRUE(CaughtUp(main));
+        ASSERT_FALSE(Notice().isEmpty()) << "the transfer was over before the close arrived";
+        m_held = false;
+        EXPECT_TRUE(WaitFor([&] { return !Running() || (Notice().isEmpty() && HoldsStoredPresets(inFile)); }))
+            << "the processor does not hold the file";
+        ASSERT_TRUE(Running()) << "the close ended the program during the transfer";
+
+        ASSERT_TRUE(RequestClose(how, main));
+        ASSERT_TRUE(m_program->process.waitForFinished(60000))
+            << "the close after the transfer closed nothing";
+        EXPECT_EQ(m_program->process.exitCode(), 0);
+    }
+}
+
+// A recall from the preset dialog disables the dialog: a close request to it
+// leaves it open; once the recall is over it closes.
+TEST_F(DesktopRequestsOnXServer, ACloseRequestToThePresetDialogDuringARecallLeavesItOpen) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    const QString main = StartSession("openbox");
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_TRUE(Choose(main, m_presetButton, kLoadMachinePresetPosition)) << "no preset menu";
+    QString dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = Shown("Load Machine Preset", main)).isEmpty(); }))
+        << Run(Search()).toStdString();
+    m_held = true;
+    ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", dialog, QString::number(m_loadButton.x()),
+                          QString::number(m_loadButton.y()), "click", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return !Notice().isEmpty(); })) << "no notice";
+
+    for (const char* how : {"alt+F4", "wmctrl"})
+        ASSERT_TRUE(RequestClose(how, dialog)) << how;
+    ASSERT_TRUE(CaughtUp(dialog));
+    ASSERT_FALSE(Notice().isEmpty()) << "the recall was over before the close arrived";
+    m_held = false;
+    ASSERT_TRUE(WaitFor([&] { return Notice().isEmpty(); }));
+    EXPECT_EQ(Shown("Load Machine Preset", main), dialog) << "the disabled dialog closed";
+
+    ASSERT_TRUE(RequestClose("wmctrl", dialog));
+    EXPECT_TRUE(WaitFor([&] { return Shown("Load Machine Preset", main).isEmpty(); }));
+    EXPECT_TRUE(Running());
+}
+
+// The manager's minimise request, as a taskbar sends it: the main window
+// stays minimised until the manager brings it back.
+TEST_F(DesktopRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindowUntilItIsBroughtBack) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    for (const char* wm : {"openbox", "jwm"}) {
+        SCOPED_TRACE(wm);
+        const QString main = StartSession(wm);
+        ASSERT_FALSE(main.isEmpty());
+        const auto state = [&] { return Run({"xprop", "-id", main, "WM_STATE"}); };
+        ASSERT_TRUE(Succeeds({"xdotool", "windowminimize", main}));
+        ASSERT_TRUE(WaitFor([&] { return state().contains("Iconic"); })) << state().toStdString();
+        ASSERT_TRUE(CaughtUp(main));
+        EXPECT_TRUE(state().contains("Iconic")) << "the main window came back by itself";
+
+        ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-a", main}));
+        EXPECT_TRUE(WaitFor([&] { return state().contains("Normal"); })) << state().toStdString();
+        ASSERT_TRUE(CaughtUp(main));
+        EXPECT_TRUE(state().contains("Normal")) << state().toStdString();
+        EXPECT_TRUE(Running());
+    }
+}
+
+} // namespace desktop_requests_on_x
