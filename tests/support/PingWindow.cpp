@@ -6,7 +6,8 @@
 //   kt_ping_window WINDOW
 //
 // Ends with 0 at the answer, 1 when the program never answered (bounded far
-// above any answer), 2 without an X server or a window.
+// above any answer), 2 without an X server or a window, 3 when the window
+// went first.
 
 #include <xcb/xcb.h>
 
@@ -24,7 +25,7 @@ namespace {
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* r =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     return atom;
 }
@@ -39,9 +40,17 @@ int main(int argc, char** argv) {
     if (xcb_connection_has_error(c) || !window)
         return 2;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    // The answer goes to the root for the window manager; heard there too.
-    const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // The answer goes to the root for the window manager, to those that
+    // watch the root's structure or what is in it; heard there too.
+    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &events);
+    // Its end is heard on the window itself.
+    const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &structure))) {
+        std::free(error);
+        return 3;
+    }
     const xcb_atom_t protocols = Atom(c, "WM_PROTOCOLS"), ping = Atom(c, "_NET_WM_PING");
     // A mark of this ping's own, where the manager puts its time.
     const std::uint32_t mark =
@@ -63,12 +72,13 @@ int main(int argc, char** argv) {
     while (std::chrono::steady_clock::now() < end && !xcb_connection_has_error(c)) {
         while (xcb_generic_event_t* got = xcb_poll_for_event(c)) {
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(got);
-            const bool answer = (got->response_type & 0x7f) == XCB_CLIENT_MESSAGE && m->window == root &&
+            const int type = got->response_type & 0x7f;
+            const bool answer = type == XCB_CLIENT_MESSAGE && m->window == root &&
                                 m->data.data32[0] == ping && m->data.data32[1] == mark;
             std::free(got);
-            if (answer) {
+            if (answer || type == XCB_DESTROY_NOTIFY) {
                 xcb_disconnect(c);
-                return 0;
+                return answer ? 0 : 3;
             }
         }
         ::poll(&fd, 1, 100);

@@ -6,7 +6,6 @@
 // main window, and the manager brings it back.
 
 #include "app/ProgramDlg.h"
-#include "model/DataDefine.h"
 #include "model/PresetJson.h"
 #include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
@@ -29,7 +28,7 @@
 
 // Its own names: the other tests on an X server, built in one unit with it,
 // have theirs.
-namespace desktop_requests_on_x {
+namespace window_manager_requests_on_x {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -50,7 +49,7 @@ template <typename Done> bool WaitFor(Done done) {
     return done();
 }
 
-class DesktopRequestsOnXServer : public apptest::AppFixture {
+class WindowManagerRequestsOnXServer : public apptest::AppFixture {
 protected:
     static const char* MissingTool() {
 #ifndef KT_PING_WINDOW
@@ -128,6 +127,7 @@ protected:
             ADD_FAILURE() << wm << " did not take the display";
             return {};
         }
+        m_processor.ClearRequests();
         m_env.insert("KT_DEVICE_IP", "127.0.0.1");
         m_env.insert("KT_DEVICE_PORT", QString::number(m_server.Port()));
         m_program = std::make_unique<ChildProcess>();
@@ -198,17 +198,21 @@ protected:
         for (int round = 0; round < 2; ++round) {
             // The manager handles its requests in turn: a change of state
             // asked now shows once the earlier requests are carried out.
-            const QString state = Run({"xprop", "-id", window, "_NET_WM_STATE"});
+            bool there = false;
+            const QString state = Run({"xprop", "-id", window, "_NET_WM_STATE"}, &there);
+            if (!there)
+                return ::testing::AssertionFailure() << "the window is gone";
             if (!Succeeds({"wmctrl", "-i", "-r", window, "-b", "toggle,above"}) || !WaitFor([&] {
                     return Run({"xprop", "-id", window, "_NET_WM_STATE"}) != state;
                 }))
-                return ::testing::AssertionFailure()
-                       << "the manager never changed the state: " << state.toStdString();
+                return ::testing::AssertionFailure() << "the manager never changed the state";
             // Twice: what the first answer's events posted has run by the
             // second.
             for (int ping = 0; ping < 2 && round == 0; ++ping)
-                if (Running() && !Succeeds({KT_PING_WINDOW, window}))
-                    return ::testing::AssertionFailure() << "the program never answered";
+                if (!Succeeds({KT_PING_WINDOW, window}))
+                    return ::testing::AssertionFailure()
+                           << (Running() ? "the program never answered, or its window went"
+                                         : "the program ended");
         }
         return ::testing::AssertionSuccess();
     }
@@ -220,31 +224,26 @@ protected:
         return Active(window) && Succeeds({"xdotool", "key", "alt+F4"});
     }
 
-    // The stored presets as the program holds them once it read `file`,
-    // having held those of `before`.
-    static std::vector<BYTE> ReadAsTheProgram(const sim::SimMemory& before, const CString& file) {
+    // The stored presets as the program holds them once it read `file`
+    // over images of `fill`.
+    static std::vector<BYTE> ReadAsTheProgram(const CString& file, BYTE fill) {
         {
             CModelLock lock(true);
-            for (int p = 1; p <= kPresetCount; ++p)
-                std::memcpy(g_PresetImages[p - 1], before.Image(p), kDeviceImageSize);
+            std::memset(g_PresetImages, fill, sizeof g_PresetImages);
         }
         EXPECT_TRUE(CPresetJson().ReadAllPresetsFile(file));
         CModelLock lock(true);
         return {&g_PresetImages[0][0], &g_PresetImages[0][0] + sizeof g_PresetImages};
     }
-    // Whether every record of the stored presets on the processor is that of
-    // `presets`, and the master is back on.
-    bool HoldsStoredPresets(const std::vector<BYTE>& presets) {
+    // Whether the processor's stored presets hold what `file` holds of them,
+    // and the master is back on.
+    bool HoldsFile(const CString& file) {
+        const std::vector<BYTE> over0 = ReadAsTheProgram(file, 0x00), over1 = ReadAsTheProgram(file, 0xFF);
         const sim::SimMemory memory = m_processor.Memory();
-        for (int p = 1; p <= kPresetCount; ++p)
-            for (BYTE type : {BYTE(DATA_MUSIC_INPUT), BYTE(DATA_OUTPUT)}) {
-                const sim::SimRecordLayout layout = *sim::RecordLayoutOf(type);
-                const std::size_t length = layout.stride * std::size_t(layout.channels);
-                if (std::memcmp(memory.Image(p) + layout.offset,
-                                presets.data() + std::size_t(p - 1) * kDeviceImageSize + layout.offset,
-                                length) != 0)
-                    return false;
-            }
+        for (std::size_t i = 0; i < over0.size(); ++i)
+            if (over0[i] == over1[i] &&
+                memory.Image(int(i / kDeviceImageSize) + 1)[i % kDeviceImageSize] != over0[i])
+                return false;
         return memory.settings.systemData[6] == 1;
     }
 
@@ -263,7 +262,7 @@ protected:
 // Load All Presets from a file: Alt+F4 or the manager's close while the
 // notice shows leaves the program running and the processor holding the
 // file; afterwards the same request ends the program.
-TEST_F(DesktopRequestsOnXServer, ACloseRequestDuringLoadAllClosesNothingAndClosesAfterIt) {
+TEST_F(WindowManagerRequestsOnXServer, ACloseRequestDuringLoadAllClosesNothingAndClosesAfterIt) {
     if (const char* tool = MissingTool())
         GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
@@ -271,7 +270,7 @@ TEST_F(DesktopRequestsOnXServer, ACloseRequestDuringLoadAllClosesNothingAndClose
     linktest::FillDistinctPresets(distinct, 0, 5);
     const CString file = m_dir.filePath("all.rdda").toStdString();
     apptest::StoredPresetsOf(distinct, file);
-    const std::vector<BYTE> inFile = ReadAsTheProgram(sim::SimMemory::Factory(), file);
+    ASSERT_FALSE(HoldsFile(file));
 
     for (const char* how : {"alt+F4", "wmctrl"}) {
         SCOPED_TRACE(how);
@@ -294,7 +293,7 @@ TEST_F(DesktopRequestsOnXServer, ACloseRequestDuringLoadAllClosesNothingAndClose
         ASSERT_TRUE(CaughtUp(main));
         ASSERT_FALSE(Notice().isEmpty()) << "the transfer was over before the close arrived";
         m_held = false;
-        EXPECT_TRUE(WaitFor([&] { return !Running() || (Notice().isEmpty() && HoldsStoredPresets(inFile)); }))
+        EXPECT_TRUE(WaitFor([&] { return !Running() || (Notice().isEmpty() && HoldsFile(file)); }))
             << "the processor does not hold the file";
         ASSERT_TRUE(Running()) << "the close ended the program during the transfer";
 
@@ -307,7 +306,7 @@ TEST_F(DesktopRequestsOnXServer, ACloseRequestDuringLoadAllClosesNothingAndClose
 
 // A recall from the preset dialog disables the dialog: a close request to it
 // leaves it open; once the recall is over it closes.
-TEST_F(DesktopRequestsOnXServer, ACloseRequestToThePresetDialogDuringARecallLeavesItOpen) {
+TEST_F(WindowManagerRequestsOnXServer, ACloseRequestToThePresetDialogDuringARecallLeavesItOpen) {
     if (const char* tool = MissingTool())
         GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
@@ -337,7 +336,7 @@ TEST_F(DesktopRequestsOnXServer, ACloseRequestToThePresetDialogDuringARecallLeav
 
 // The manager's minimise request, as a taskbar sends it: the main window
 // stays minimised until the manager brings it back.
-TEST_F(DesktopRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindowUntilItIsBroughtBack) {
+TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindowUntilItIsBroughtBack) {
     if (const char* tool = MissingTool())
         GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     for (const char* wm : {"openbox", "jwm"}) {
@@ -358,4 +357,4 @@ TEST_F(DesktopRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindowUntilI
     }
 }
 
-} // namespace desktop_requests_on_x
+} // namespace window_manager_requests_on_x
