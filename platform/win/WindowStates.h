@@ -42,8 +42,8 @@ void MakeOwnedWindow(Window& w);
 // owned window keeps its own state: a modal dialog stays usable over the
 // owner it disables.
 void SyncOwnedEnabled(QWidget* owner);
-// The notice shown over `top` (an owned window the user cannot close), the
-// latest first; null when none shows.
+// The notice shown over `top` (an owned window the user cannot close; the
+// latest when more show), or null.
 Window* NoticeOver(const Window& top);
 // Brings the holder of a disabled top-level window forward as the desktop's
 // active window, the one the keys go to.

@@ -172,8 +172,8 @@ protected:
         return Shown("Data transmission");
     }
 
-    // Clicks at `at` in `window`, then sends `keys`; false when the window
-    // of `opened` never came.
+    // Opens the menu of the button at `at` in `window` and chooses its item
+    // at `position` (from 1) by keys; false when no menu came.
     bool Choose(const QString& window, QPoint at, int position) {
         const int before = int(Run(Search()).split('\n', Qt::SkipEmptyParts).size());
         if (!Succeeds({"xdotool", "mousemove", "--window", window, QString::number(at.x()),
@@ -345,7 +345,8 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindow
         ASSERT_FALSE(main.isEmpty());
         const auto state = [&] { return Run({"xprop", "-id", main, "WM_STATE"}); };
         ASSERT_TRUE(Succeeds({"xdotool", "windowminimize", main}));
-        ASSERT_TRUE(WaitFor([&] { return state().contains("Iconic"); })) << state().toStdString();
+        ASSERT_TRUE(WaitFor([&] { return state().contains("Iconic"); }))
+            << "never minimised, or back at once: " << state().toStdString();
         ASSERT_TRUE(CaughtUp(main));
         EXPECT_TRUE(state().contains("Iconic")) << "the main window came back by itself";
 
