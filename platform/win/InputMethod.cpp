@@ -32,10 +32,9 @@ ComposingState& Composing() {
 // An edit the user can type in, with the keys.
 Window* TypingEdit() {
     Window* w = Window::From(Input().focus);
-    if (!w || w->cls != &EditProc() || (w->style & ES_READONLY) || !w->Enabled())
+    if (!w || w->cls != &EditProc() || (w->style & ES_READONLY) || !TakesInput(w->hwnd))
         return nullptr;
-    const Window* top = TopLevelOf(w);
-    return top && top->Enabled() ? w : nullptr;
+    return w;
 }
 
 QInputMethod* InputMethodOfThisThread() {
@@ -110,6 +109,16 @@ void InputMethodInput(const QInputMethodEvent& e) {
 bool TakenByComposition(const QKeyEvent& e) {
     if (CompositionOf(Input().focus).text.isEmpty())
         return false;
+    // An input method that composes takes every key that types while it
+    // does: one that reaches the window says no input method composes any
+    // more (it ended or started again).  Its text is gone with it, and the
+    // keys are the edit's again.
+    if (e.type() == QEvent::KeyPress && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        !Typed(e.text()).isEmpty()) {
+        Show({});
+        Composing() = {};
+        return false;
+    }
     switch (e.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
