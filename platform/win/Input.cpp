@@ -142,15 +142,18 @@ void MouseInput(HWND hwnd, UINT message, POINT point, UINT keys) {
             ::PostMessage(left, WM_MOUSELEAVE, 0, 0);
         }
     }
-    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
+    if (press) {
         const UINT button = message == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
         // A press of a button still down: its release was lost on the way
         // (a compositor drops one around a popup's grab).  The old press
         // ends as the capture it took goes, clicking nothing; the new one
-        // belongs where the pointer is.
-        if ((input.buttonsDown & button) && input.capture)
+        // belongs where the pointer is.  A capture taken since, not at
+        // that press, stays.
+        if ((input.buttonsDown & button) && input.capture && input.capture == input.pressCapture)
             ::ReleaseCapture();
         input.buttonsDown |= button;
+        input.pressCapture = nullptr;
     } else if (message == WM_LBUTTONUP) {
         input.buttonsDown &= ~UINT(MK_LBUTTON);
     } else if (message == WM_RBUTTONUP) {
@@ -192,6 +195,8 @@ void MouseInput(HWND hwnd, UINT message, POINT point, UINT keys) {
         }
     }
     Deliver(target, message, keys, MAKELPARAM(client.x(), client.y()));
+    if (press)
+        input.pressCapture = input.capture;
 }
 
 void WheelInput(HWND hwnd, int delta, POINT point, UINT keys) {

@@ -30,8 +30,10 @@ struct InputState {
     QPoint lastPressPoint;
     HCURSOR cursor = nullptr;
     // MK_LBUTTON, MK_RBUTTON: the buttons pressed whose release has not
-    // come.
+    // come; and the capture the last press left, which that press's lost
+    // release would have ended.
     UINT buttonsDown = 0;
+    HWND pressCapture = nullptr;
     // The keys that went down and have not come up, each by the key the
     // hardware reports (the same for its press and release whatever the
     // modifiers), or by its virtual key where the platform gives none; with

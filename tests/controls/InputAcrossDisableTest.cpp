@@ -271,18 +271,21 @@ TEST_F(InputAcrossDisable, AKeyThatTypesOverACompositionSaysTheInputMethodWentAw
 
 // A press whose release never came (a compositor lost it around a popup's
 // grab) ends, and the next press goes where the pointer is; a window that
-// holds the mouse across clicks still gets the next one.
+// holds the mouse across clicks, or took it since that press, still gets
+// the next one.
 TEST_F(InputAcrossDisable, APressAfterALostReleaseGoesWhereThePointerIs) {
     const struct {
         const char* name;
         bool released;
         bool holdsAcrossClicks;
+        bool boxCapturesSince;
         int firstPresses, secondPresses;
-        bool firstHolds;
+        CWnd* holder; // of the mouse after the second press
     } rows[] = {
-        {"release lost", false, false, 1, 1, false},
-        {"release came", true, false, 1, 1, false},
-        {"held across clicks", true, true, 2, 0, true},
+        {"release lost", false, false, false, 1, 1, &second},
+        {"release came", true, false, false, 1, 1, &second},
+        {"held across clicks", true, true, false, 2, 0, &first},
+        {"release lost, the mouse taken since", false, false, true, 1, 0, &box},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -292,10 +295,12 @@ TEST_F(InputAcrossDisable, APressAfterALostReleaseGoesWhereThePointerIs) {
         Press(first);
         if (row.released)
             Release(first);
+        if (row.boxCapturesSince)
+            box.SetCapture();
         Press(second);
         EXPECT_EQ(first.presses, row.firstPresses);
         EXPECT_EQ(second.presses, row.secondPresses);
-        EXPECT_EQ(CWnd::GetCapture() == &first, row.firstHolds);
+        EXPECT_EQ(CWnd::GetCapture(), row.holder);
         Release(second);
         if (::GetCapture())
             ::ReleaseCapture();
