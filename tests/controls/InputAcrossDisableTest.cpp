@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -102,11 +103,19 @@ protected:
         platform::win::SetWorkAreaForTesting(std::nullopt);
     }
 
-    static void Press(const CWnd& w, QPoint at = {5, 5}) {
-        QTest::mousePress(WidgetOf(w), Qt::LeftButton, Qt::NoModifier, at);
-    }
-    static void Release(const CWnd& w, QPoint at = {5, 5}) {
-        QTest::mouseRelease(WidgetOf(w), Qt::LeftButton, Qt::NoModifier, at);
+    // As the window system gives them: to the window, where Qt finds the
+    // widget that takes them.
+    static void Press(const CWnd& w, QPoint at = {5, 5}) { Mouse(QEvent::MouseButtonPress, w, at); }
+    static void Release(const CWnd& w, QPoint at = {5, 5}) { Mouse(QEvent::MouseButtonRelease, w, at); }
+    static void Mouse(QEvent::Type type, const CWnd& w, QPoint at) {
+        QWidget* host = WidgetOf(w);
+        QWindow* window = host->window()->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint in = host->mapTo(host->window(), at);
+        if (type == QEvent::MouseButtonPress)
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, in);
+        else
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, in);
     }
     bool ListShown() { return combo.GetDropWnd()->IsWindowVisible() && WidgetOf(List())->isVisible(); }
     CListBox& List() { return *combo.GetDropWnd()->GetList(); }
@@ -173,7 +182,7 @@ TEST_F(InputAcrossDisable, WhatIsUnderWayEndsAsItsWindowIsDisabledAndNoneOfItRea
          [&](bool disabled) {
              // As a program may give the keys to a window it disabled.
              edit.SetFocus();
-             EXPECT_EQ(ImEnabled(), QVariant(!disabled));
+             EXPECT_EQ(ImEnabled().toBool(), !disabled);
              ComposeIn("1", "23");
              EXPECT_EQ(Composing(), disabled ? "" : "23") << "a composition drawn in an edit taking no text";
          }},
