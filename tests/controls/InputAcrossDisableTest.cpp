@@ -228,12 +228,17 @@ TEST_F(InputAcrossDisable, AMenuOpenAsItsWindowIsDisabledClosesChoosingNothing) 
                 QTest::keyClick(open, Qt::Key_Down);
                 QTest::keyClick(open, Qt::Key_Return);
             }
-            // Bounded: a menu the disable left open would hold the test.
-            QTimer::singleShot(5000, open, [&, open] {
+        });
+        // Bounded: a menu left open would hold the test.
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&] {
+            if (QWidget* open = QApplication::activePopupWidget()) {
                 leftOpen = true;
                 open->close();
-            });
+            }
         });
+        bound.start(5000);
         const UINT chosen = UINT(popup->TrackPopupMenu(TPM_RETURNCMD, 150, 150, &combo));
         EXPECT_TRUE(shown);
         EXPECT_FALSE(leftOpen) << "the menu stayed open for five seconds";
