@@ -59,6 +59,26 @@ QString Typed(const QString& text) {
     return typed;
 }
 
+bool IsModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 Composition CompositionOf(HWND hwnd) {
@@ -109,14 +129,17 @@ void InputMethodInput(const QInputMethodEvent& e) {
 bool TakenByComposition(const QKeyEvent& e) {
     if (CompositionOf(Input().focus).text.isEmpty())
         return false;
-    // An input method that composes takes every key that types while it
-    // does: one that reaches the window says no input method composes any
-    // more (it ended or started again).  Its text is gone with it, and the
-    // keys are the edit's again.
-    if (e.type() == QEvent::KeyPress && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-        !Typed(e.text()).isEmpty()) {
+    // An input method that composes takes every key of it: a press that
+    // reaches the window says no input method composes any more (it ended
+    // or started again).  Its text is gone with it, and the key acts on the
+    // edit and its dialog.  A lone modifier says nothing: input methods
+    // pass those on.  A release may come after the input method took its
+    // press, and stays its own.
+    if (e.type() == QEvent::KeyPress && !IsModifierKey(e.key())) {
         Show({});
         Composing() = {};
+        if (QInputMethod* im = InputMethodOfThisThread())
+            im->reset();
         return false;
     }
     switch (e.key()) {

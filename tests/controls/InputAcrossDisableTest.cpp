@@ -250,21 +250,19 @@ TEST_F(InputAcrossDisable, AMenuOpenAsItsWindowIsDisabledClosesChoosingNothing) 
     }
 }
 
-// A key that types, reaching the edit while a composition shows, says no
-// input method composes any more (it ended or started again): the
-// composition goes with it, undrawn, and the keys act again.  A key of the
-// composition's own stays the input method's while one composes.
-TEST_F(InputAcrossDisable, AKeyThatTypesOverACompositionSaysTheInputMethodWentAway) {
+// A key reaching the edit while a composition shows says no input method
+// composes any more (it ended or started again): the composition goes with
+// it, undrawn, and the key acts.  A lone modifier says nothing.
+TEST_F(InputAcrossDisable, AKeyOverACompositionSaysTheInputMethodWentAway) {
     const struct {
         const char* name;
         Qt::Key key;
         const char* text; // after "ab"
         const char* composing;
     } rows[] = {
-        {"a letter", Qt::Key_X, "abx", ""},
-        {"a digit", Qt::Key_5, "ab5", ""},
-        {"backspace", Qt::Key_Backspace, "ab", "ni"},
-        {"return", Qt::Key_Return, "ab", "ni"},
+        {"a letter", Qt::Key_X, "abx", ""},        {"a digit", Qt::Key_5, "ab5", ""},
+        {"backspace", Qt::Key_Backspace, "a", ""}, {"left", Qt::Key_Left, "ab", ""},
+        {"shift", Qt::Key_Shift, "ab", "ni"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -275,8 +273,6 @@ TEST_F(InputAcrossDisable, AKeyThatTypesOverACompositionSaysTheInputMethodWentAw
         EXPECT_EQ(Composing(), row.composing);
         if (!*row.composing) {
             EXPECT_GT(edit.compositionChanges, changes) << "the edit still draws it";
-            QTest::keyClick(WidgetOf(top), Qt::Key_Backspace);
-            EXPECT_EQ(edit.GetWindowText(), "ab") << "backspace after it";
         }
         edit.SetWindowText("");
         platform::win::CommitCompositionBeforeFocusMoves();
