@@ -305,7 +305,14 @@ void HostWidget::Mouse(QMouseEvent* e, UINT message) {
         return;
     SyncModifierKeys(e->modifiers());
     HostWidget* under = this;
-    if (isWindow() && windowType() == Qt::Popup && !rect().contains(e->position().toPoint()))
+    // Qt gives a press to the widget of the press before while it has not
+    // seen that one's release: where the release was lost, the new press
+    // belongs under the pointer.
+    const UINT button = message == WM_LBUTTONDOWN ? MK_LBUTTON : message == WM_RBUTTONDOWN ? MK_RBUTTON : 0;
+    if (button && (Input().buttonsDown & button))
+        if (HostWidget* at = HostUnder(this, e->globalPosition().toPoint()); at && at->m_window)
+            under = at;
+    if (under == this && isWindow() && windowType() == Qt::Popup && !rect().contains(e->position().toPoint()))
         if (HostWidget* other = HostUnder(parentWidget(), e->globalPosition().toPoint());
             other && other->m_window)
             under = other;

@@ -3,12 +3,15 @@
 #include "platform/sys/Clock.h"
 #include "platform/win/InputMethod.h"
 #include "platform/win/InputState.h"
+#include "platform/win/Menu.h"
 #include "platform/win/WindowStates.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
 #include "platform/win/Wnd.h"
 
 #include <QWidget>
+
+#include <vector>
 
 namespace platform::win {
 
@@ -58,31 +61,51 @@ void KeyUp(UINT virtualKey, bool system) {
     Deliver(focus, system ? WM_SYSKEYUP : WM_KEYUP, virtualKey, flags);
 }
 
+namespace {
+
+// A drop-down belongs to the control it opened from.
+Window* Container(const Window& w) {
+    return w.IsChild() || w.IsOwnedPopup() ? w.parent : nullptr;
+}
+
+} // namespace
+
 bool TakesInput(HWND hwnd) {
     Window* w = Window::From(hwnd);
     if (!w)
         return false;
-    for (; w; w = w->IsChild() ? w->parent : nullptr)
+    for (; w; w = Container(*w))
         if (!w->Enabled())
             return false;
     return true;
 }
 
-namespace {
-
-// True when `hwnd` is `outer` or sits inside it.
-bool Inside(HWND hwnd, HWND outer) {
-    for (Window* w = Window::From(hwnd); w; w = w->IsChild() ? w->parent : nullptr)
+bool SitsIn(HWND hwnd, HWND outer) {
+    for (Window* w = Window::From(hwnd); w; w = Container(*w))
         if (w->hwnd == outer)
             return true;
     return false;
 }
 
-} // namespace
+void BeforeDisable(HWND hwnd) {
+    if (!hwnd)
+        return;
+    // Committed while the edit still takes the text.
+    if (SitsIn(::GetFocus(), hwnd))
+        CommitCompositionBeforeFocusMoves();
+    std::vector<HWND> open;
+    for (const auto& [popup, w] : Windows().windows)
+        if (w->IsOwnedPopup() && w->Visible() && SitsIn(popup, hwnd))
+            open.push_back(popup);
+    // Each by its handle: a drop-down closing may end another window.
+    for (const HWND popup : open)
+        EndPopupUnasked(popup);
+    EndMenusOf(hwnd);
+}
 
 void KeysLeaveDisabled(HWND hwnd) {
     const HWND focus = ::GetFocus();
-    if (!hwnd || !Inside(focus, hwnd))
+    if (!hwnd || !SitsIn(focus, hwnd))
         return;
     ::SetFocus(nullptr);
     Input().disabledWithKeys = focus;
@@ -92,7 +115,7 @@ void KeysLeaveDisabled(HWND hwnd) {
 void KeysBackToEnabled(HWND hwnd) {
     auto& input = Input();
     const HWND keys = input.disabledWithKeys;
-    if (!hwnd || !Inside(keys, hwnd) || !TakesInput(keys))
+    if (!hwnd || !SitsIn(keys, hwnd) || !TakesInput(keys))
         return;
     input.disabledWithKeys = nullptr;
     if (!input.focus && ::IsWindowVisible(keys))
@@ -100,7 +123,7 @@ void KeysBackToEnabled(HWND hwnd) {
 }
 
 void MouseLeavesDisabled(HWND hwnd) {
-    if (hwnd && Inside(Input().capture, hwnd))
+    if (hwnd && SitsIn(Input().capture, hwnd))
         ::ReleaseCapture();
 }
 
@@ -118,6 +141,23 @@ void MouseInput(HWND hwnd, UINT message, POINT point, UINT keys) {
             old->trackFlags = 0;
             ::PostMessage(left, WM_MOUSELEAVE, 0, 0);
         }
+    }
+    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
+    if (press) {
+        const UINT button = message == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
+        // A press of a button still down: its release was lost on the way
+        // (a compositor drops one around a popup's grab).  The old press
+        // ends as the capture it took goes, clicking nothing; the new one
+        // belongs where the pointer is.  A capture taken since, not at
+        // that press, stays.
+        if ((input.buttonsDown & button) && input.capture && input.capture == input.pressCapture)
+            ::ReleaseCapture();
+        input.buttonsDown |= button;
+        input.pressCapture = nullptr;
+    } else if (message == WM_LBUTTONUP) {
+        input.buttonsDown &= ~UINT(MK_LBUTTON);
+    } else if (message == WM_RBUTTONUP) {
+        input.buttonsDown &= ~UINT(MK_RBUTTON);
     }
     HWND target = hwnd;
     if (input.capture && Window::From(input.capture))
@@ -155,6 +195,8 @@ void MouseInput(HWND hwnd, UINT message, POINT point, UINT keys) {
         }
     }
     Deliver(target, message, keys, MAKELPARAM(client.x(), client.y()));
+    if (press)
+        input.pressCapture = input.capture;
 }
 
 void WheelInput(HWND hwnd, int delta, POINT point, UINT keys) {

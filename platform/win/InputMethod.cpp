@@ -32,10 +32,9 @@ ComposingState& Composing() {
 // An edit the user can type in, with the keys.
 Window* TypingEdit() {
     Window* w = Window::From(Input().focus);
-    if (!w || w->cls != &EditProc() || (w->style & ES_READONLY) || !w->Enabled())
+    if (!w || w->cls != &EditProc() || (w->style & ES_READONLY) || !TakesInput(w->hwnd))
         return nullptr;
-    const Window* top = TopLevelOf(w);
-    return top && top->Enabled() ? w : nullptr;
+    return w;
 }
 
 QInputMethod* InputMethodOfThisThread() {
@@ -58,6 +57,26 @@ QString Typed(const QString& text) {
         if (ch.unicode() >= 0x20 && !(ch.unicode() >= 0x7F && ch.unicode() < 0xA0))
             typed += ch;
     return typed;
+}
+
+bool IsModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -110,6 +129,19 @@ void InputMethodInput(const QInputMethodEvent& e) {
 bool TakenByComposition(const QKeyEvent& e) {
     if (CompositionOf(Input().focus).text.isEmpty())
         return false;
+    // An input method that composes takes every key of it: a press that
+    // reaches the window says no input method composes any more (it ended
+    // or started again).  Its text is gone with it, and the key acts on the
+    // edit and its dialog.  A lone modifier says nothing: input methods
+    // pass those on.  A release may come after the input method took its
+    // press, and stays its own.
+    if (e.type() == QEvent::KeyPress && !IsModifierKey(e.key())) {
+        Show({});
+        Composing() = {};
+        if (QInputMethod* im = InputMethodOfThisThread())
+            im->reset();
+        return false;
+    }
     switch (e.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -36,7 +36,10 @@ Composition CompositionOf(HWND hwnd);
 // whether it takes them, and where the caret is in its coordinates.
 QVariant InputMethodQuery(const QWidget& host, Qt::InputMethodQuery query);
 void InputMethodInput(const QInputMethodEvent& e);
-// True for a key of the composition's own while there is one.
+// True for the release of a key of the composition's own while there is
+// one.  A press (other than a lone modifier) reaching the window while
+// there is one means no input method composes any more: the composition is
+// forgotten and the key is the edit's.
 bool TakenByComposition(const QKeyEvent& e);
 
 // The window with the keys or its caret moved: the input method asks again.

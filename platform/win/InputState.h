@@ -29,6 +29,11 @@ struct InputState {
     std::int64_t lastPressTime = 0;
     QPoint lastPressPoint;
     HCURSOR cursor = nullptr;
+    // MK_LBUTTON, MK_RBUTTON: the buttons pressed whose release has not
+    // come; and the capture the last press left, which that press's lost
+    // release would have ended.
+    UINT buttonsDown = 0;
+    HWND pressCapture = nullptr;
     // The keys that went down and have not come up, each by the key the
     // hardware reports (the same for its press and release whatever the
     // modifiers), or by its virtual key where the platform gives none; with
@@ -43,8 +48,16 @@ bool Deliver(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
 
 // A window takes input, the keys, the mouse and the wheel, only while it
 // and every window it sits in are enabled: disabling a window disables
-// all inside it.
+// all inside it, the drop-downs of its controls too.
 bool TakesInput(HWND hwnd);
+// True when `hwnd` is `outer`, sits inside it or in a drop-down of a
+// window inside it.
+bool SitsIn(HWND hwnd, HWND outer);
+
+// A window about to be disabled, while it still takes input: the text being
+// composed in an edit inside it is committed, and the lists and menus open
+// from windows inside it end, choosing nothing.
+void BeforeDisable(HWND hwnd);
 
 // A window disabled while it or a window inside it has the keys loses them,
 // and that window gets them back as it takes input again unless another

@@ -2,12 +2,14 @@
 
 #include "platform/res/Resources.h"
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/InputState.h"
 #include "platform/win/KeyboardLoss.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QWindow>
 
@@ -78,6 +80,9 @@ std::optional<std::unique_ptr<MenuData>> ParseMenuTemplate(const CString& source
 
 namespace {
 
+// The window a Qt menu was opened for.
+constexpr const char* kMenuOwner = "kt_menuOwner";
+
 // The program's tracker: a Qt menu, run until it closes.
 class QtMenuTracker final : public PopupMenuTracker {
 public:
@@ -87,6 +92,7 @@ public:
         Window* top = TopLevelOf(Window::From(owner));
         QWidget* topWidget = top && top->widget && top->widget->isWindow() ? top->widget : nullptr;
         QMenu qmenu(NativeWayland() ? topWidget : nullptr);
+        qmenu.setProperty(kMenuOwner, QVariant::fromValue(quintptr(owner)));
         Fill(qmenu, menu);
         const QPoint at = top ? PopupPosition(topWidget, top->ScreenOrigin(), QPoint(screen.x, screen.y))
                               : QPoint(screen.x, screen.y);
@@ -145,6 +151,18 @@ MenuItem* FindById(MenuData& menu, UINT id) {
 }
 
 } // namespace
+
+void EndMenusOf(HWND outer) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        const QVariant owner = menu ? menu->property(kMenuOwner) : QVariant();
+        if (!owner.isValid() || !menu->isVisible() || !SitsIn(HWND(owner.value<quintptr>()), outer))
+            continue;
+        for (QMenu* sub : menu->findChildren<QMenu*>())
+            sub->close();
+        menu->close();
+    }
+}
 
 bool RemoveById(MenuData& menu, UINT id) {
     for (auto it = menu.items.begin(); it != menu.items.end(); ++it) {
@@ -276,7 +294,10 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT*) {
         return FALSE;
     const HWND hwnd = owner->GetSafeHwnd();
     UINT chosen = platform::win::Tracker().Track(*m_hMenu, POINT{x, y}, flags, hwnd);
-    // A disabled item can be clicked (MF_DISABLED alone looks enabled) but chooses nothing.
+    // A disabled item can be clicked (MF_DISABLED alone looks enabled) but chooses nothing; nor
+    // does anything reach an owner disabled meanwhile.
+    if (chosen && !platform::win::TakesInput(hwnd))
+        chosen = 0;
     if (const MenuItem* item = chosen ? platform::win::FindById(*m_hMenu, chosen) : nullptr;
         item && (item->state & (MF_GRAYED | MF_DISABLED)))
         chosen = 0;

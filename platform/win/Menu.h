@@ -57,6 +57,9 @@ public:
 };
 // Installs `tracker` (nullptr: the Qt menu) and returns the previous one.
 PopupMenuTracker* InstallPopupMenuTracker(PopupMenuTracker* tracker);
+// Ends, choosing nothing, the menus open for `outer` and the windows inside
+// it.
+void EndMenusOf(HWND outer);
 // Removes the command item `id`, searching the popups too.
 bool RemoveById(MenuData& menu, UINT id);
 

@@ -556,6 +556,11 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     const bool wasDisabled = !w->Enabled();
     if (bool(enable) == !wasDisabled)
         return wasDisabled;
+    if (!enable) {
+        platform::win::BeforeDisable(m_hWnd);
+        if (!(w = Record()))
+            return wasDisabled;
+    }
     if (enable)
         w->style &= ~WS_DISABLED;
     else

@@ -1,7 +1,7 @@
 // The desktop's input method on the program's own edits, through Qt's own
 // input method events and queries on the host widgets, as Qt's input
-// context sends them: what each edit does with committed text, the keys a
-// composition keeps, what Qt learns of where the caret is, and the
+// context sends them: what each edit does with committed text, a key after
+// the input method went away, what Qt learns of where the caret is, and the
 // composition committed when the keys move on.
 
 #include "app/ProgramDlg.h"
@@ -125,40 +125,39 @@ TEST_F(InputMethod, CommittedTextReachesEachEditAsTypedCharacters) {
     }
 }
 
-// While a composition is on, its keys are the input method's: neither the
-// edit nor the dialog sees them, and the edit's text waits for the commit.
-// The composition shows in the edit.
-TEST_F(InputMethod, ACompositionKeepsItsKeysAndShowsUntilItsCommit) {
+// A composition shows in the edit, whose text waits for the commit.  An
+// input method that composes takes every key of it: a key reaching the
+// edit while a composition shows says the input method went away (ended or
+// started again), and the key is the edit's and its dialog's again, or a
+// prompt could be neither confirmed nor closed by keys.
+TEST_F(InputMethod, ACompositionShowsUntilItsCommitAndAKeyAfterTheInputMethodWentActs) {
     ASSERT_TRUE(Start());
-    bool open = false;
-    CString composing, committed;
-    std::shared_ptr<bool> openAfterReturn;
+    bool shown = false, undrawn = false;
+    CString composing, committed, left;
+    std::shared_ptr<bool> openAfterEscape;
     InNamePrompt(
         [&](CSaveDlg& prompt, CWnd& edit) {
             Begin(edit, "Bass");
             const QImage before = apptest::LookAt(edit);
             Compose({}, "ni hao");
-            EXPECT_NE(apptest::LookAt(edit), before) << "the composition shows";
-            Press({{Qt::Key_Return}, {Qt::Key_Escape}, {Qt::Key_Backspace}, {Qt::Key_Left}, {Qt::Key_Tab}});
+            shown = apptest::LookAt(edit) != before;
             composing = edit.GetWindowText();
-            // Looked at once the keys' messages are handled.
-            QTimer::singleShot(0, [&, hwnd = prompt.GetSafeHwnd()] {
-                CDialog* running = CDialog::ActiveModal();
-                open = running && running->GetSafeHwnd() == hwnd && ::GetFocus() == edit.GetSafeHwnd();
-                if (!open)
-                    return;
-                Compose(" 2");
-                committed = edit.GetWindowText();
-                // Composed, the keys are the dialog's again.
-                openAfterReturn = apptest::PressInto(*running, {apptest::kEnter});
-            });
+            Compose(" 2");
+            committed = edit.GetWindowText();
+            const QImage plain = apptest::LookAt(edit);
+            Compose({}, "xyz");
+            openAfterEscape = apptest::PressInto(prompt, {apptest::kEscape});
+            undrawn = apptest::LookAt(edit) == plain;
+            left = edit.GetWindowText();
         },
         false);
-    EXPECT_TRUE(open) << "the prompt closed or the keys left the edit";
+    EXPECT_TRUE(shown) << "the composition shows";
     EXPECT_EQ(composing, "Bass");
     EXPECT_EQ(committed, "Bass 2");
-    ASSERT_TRUE(openAfterReturn);
-    EXPECT_FALSE(*openAfterReturn) << "Return after the commit";
+    EXPECT_TRUE(undrawn) << "the composition stays drawn";
+    EXPECT_EQ(left, "Bass 2") << "what was composed is typed";
+    ASSERT_TRUE(openAfterEscape);
+    EXPECT_FALSE(*openAfterEscape) << "Escape left the prompt open";
 }
 
 // The input method is on for an edit one can type in only, and its window
