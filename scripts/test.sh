@@ -13,20 +13,32 @@ cd "$(dirname "$0")/.."
 # longest run beside other work on two cores.
 whole_limit=${KT_WHOLE_RUN_LIMIT:-1800}
 
-# The tests ctest did not run, from its summary in `log`, with why, as the
-# test said it.
+# The tests ctest did not run, each with the first line of why, as the test
+# said it, from the report ctest wrote to `junit`.
 report_skipped() {
-    local log=$1 tests
-    [[ -f $log ]] || return 0
-    tests=$(awk '/^The following tests did not run:/ { listing = 1; next }
-        listing && /^[ \t]*[0-9]+ - / { print; next }
-        { listing = 0 }' "$log")
+    local junit=$1 tests
+    [[ -f $junit ]] || return 0
+    tests=$(awk '
+        /<testcase / {
+            name = ""; reason = 0
+            if ($0 ~ /status="(notrun|disabled)"/ && match($0, /name="[^"]*"/))
+                name = substr($0, RSTART + 6, RLENGTH - 7)
+            next
+        }
+        name == "" { next }
+        reason {
+            gsub(/&lt;/, "<"); gsub(/&gt;/, ">"); gsub(/&quot;/, "\""); gsub(/&apos;/, "\047"); gsub(/&amp;/, "\\&")
+            print "  " name ": " $0; name = ""; next
+        }
+        /: Skipped$/ { reason = 1; next }
+        /<\/testcase>/ { print "  " name; name = "" }
+    ' "$junit")
     if [[ -z $tests ]]; then
         echo "No test was skipped."
-        return 0
+    else
+        echo "Tests that did not run:"
+        echo "$tests"
     fi
-    echo "Tests that did not run:"
-    echo "$tests"
 }
 
 variant=${1:-plain}
@@ -40,8 +52,9 @@ case "$variant" in
 plain)
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j "$jobs"
-    trap 'report_skipped build/ctest.log' EXIT
-    ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
+    rm -f build/ctest.xml
+    trap 'report_skipped build/ctest.xml' EXIT
+    ctest --test-dir build --output-on-failure -j "$jobs" --output-junit ctest.xml
     # Each test program also runs whole, as a developer runs it by hand:
     # ctest gives every test a process of its own, which hides what one test
     # leaves to the next.  A program still running at the limit is ended
@@ -71,10 +84,11 @@ plain)
 asan)
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKT_SANITIZE=address,undefined -DKT_BUILD_BENCH=OFF >/dev/null
     cmake --build build-asan -j "$jobs" --target kt_tests
-    trap 'report_skipped build-asan/ctest.log' EXIT
+    rm -f build-asan/ctest.xml
+    trap 'report_skipped build-asan/ctest.xml' EXIT
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
         UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee build-asan/ctest.log
+        ctest --test-dir build-asan --output-on-failure -j "$jobs" --output-junit ctest.xml
     ;;
 tsan)
     # The GUI is built too: controls are also driven from worker threads. Qt is not built
@@ -84,9 +98,10 @@ tsan)
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKT_SANITIZE=thread -DKT_BUILD_BENCH=OFF \
         -DKT_THREADED_TESTS_ONLY=ON >/dev/null
     cmake --build build-tsan -j "$jobs" --target kt_tests
-    trap 'report_skipped build-tsan/ctest.log' EXIT
+    rm -f build-tsan/ctest.xml
+    trap 'report_skipped build-tsan/ctest.xml' EXIT
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1" \
-        ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R Threaded | tee build-tsan/ctest.log
+        ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R Threaded --output-junit ctest.xml
     ;;
 *)
     echo "unknown variant: $variant" >&2
