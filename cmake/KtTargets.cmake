@@ -22,18 +22,19 @@ endfunction()
 
 # Every test has a time limit, so that one that hangs (a modal loop, a
 # server that never answers) fails with its output instead of holding up the
-# run.  Each is several times the longest run seen on two busy cores under a
-# sanitizer.  Tests on a real display server (an X server under a window
-# manager, a Wayland compositor) start servers and tools by the dozen: they
-# are known by their suite's name and have a limit of their own.  A
-# sanitizer makes everything several times slower.
+# run.  The longest ran 8 s (tests on a display server 13 s) beside other work
+# on two cores; a failing wait takes up to a minute to say what it saw.
+# Tests on a real display server (an X server under a window manager, a
+# Wayland compositor) start servers and tools by the dozen: they are known by
+# their suite's name and have a limit of their own.  A sanitizer makes
+# everything several times slower.
 set(KT_TEST_TIMEOUT 300)
-set(KT_DISPLAY_TEST_TIMEOUT 900)
+set(KT_DISPLAY_TEST_TIMEOUT 600)
+set(KT_DISPLAY_TESTS "^[A-Za-z]*(OnXServer|ByWindowManager|Wayland|PlatformChoice)[A-Za-z]*[.]")
 if(KT_SANITIZE)
     math(EXPR KT_TEST_TIMEOUT "${KT_TEST_TIMEOUT} * 3")
     math(EXPR KT_DISPLAY_TEST_TIMEOUT "${KT_DISPLAY_TEST_TIMEOUT} * 3")
 endif()
-set(KT_DISPLAY_TESTS "OnXServer|ByWindowManager|Wayland|PlatformChoice")
 
 # One test program per folder of tests/.  Tests whose name (suite or test)
 # contains "Threaded" are the ones the ThreadSanitizer run picks; with
@@ -77,7 +78,7 @@ function(kt_test_suite name dir)
         KT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Listing the tests starts the program, which a busy machine or a
     # sanitizer slows far beyond CMake's 5 s.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KT_TEST_TIMEOUT})
     # The tests on a display server get theirs once ctest has listed them.
     set(limits "${CMAKE_CURRENT_BINARY_DIR}/${name}_display_limits.cmake")
