@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 # How long a test program may take run whole, in seconds: several times its
 # longest run beside other work on two cores.
-whole_limit=${KT_WHOLE_RUN_LIMIT:-1200}
+whole_limit=1200
 
 # The tests ctest did not run, each with the first line of why, as the test
 # said it, from the report ctest wrote to `junit`.
