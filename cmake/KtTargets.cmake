@@ -22,8 +22,9 @@ endfunction()
 
 # Every test has a time limit, so that one that hangs (a modal loop, a
 # server that never answers) fails with its output instead of holding up the
-# run.  The longest ran 8 s (tests on a display server 13 s) beside other work
-# on two cores; a failing wait takes up to a minute to say what it saw.
+# run.  Beside other work on two cores the longest ran 8 s (52 s under the
+# sanitizers), one on a display server up to 45 s; a failing wait takes up to
+# a minute to say what it saw.
 # Tests on a real display server (an X server under a window manager, a
 # Wayland compositor) start servers and tools by the dozen: they are known by
 # their suite's name and have a limit of their own.  A sanitizer makes
