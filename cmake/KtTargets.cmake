@@ -24,11 +24,10 @@ endfunction()
 # server that never answers) fails with its output instead of holding up the
 # run.  Beside other work on two cores the longest ran 8 s (52 s under the
 # sanitizers), one on a display server up to 45 s; a failing wait takes up to
-# a minute to say what it saw.
-# Tests on a real display server (an X server under a window manager, a
-# Wayland compositor) start servers and tools by the dozen: they are known by
-# their suite's name and have a limit of their own.  A sanitizer makes
-# everything several times slower.
+# a minute to say what it saw.  Tests on a real display server (an X server
+# under a window manager, a Wayland compositor) start servers and tools by
+# the dozen: they are known by their suite's name and have a limit of their
+# own.  A sanitizer makes everything several times slower.
 set(KT_TEST_TIMEOUT 300)
 set(KT_DISPLAY_TEST_TIMEOUT 600)
 set(KT_DISPLAY_TESTS "^[A-Za-z]*(OnXServer|ByWindowManager|Wayland|PlatformChoice)[A-Za-z]*[.]")

@@ -5,9 +5,9 @@
 #   scripts/fuzz.sh 900 fuzz_gbk      one target
 # Fails on any crash, leak, broken rule or hang (a unit over 10 s, or a run
 # that goes on well past its time, which is ended and its log's end
-# printed), and prints the executions of each target.  Seeds are in fuzz/corpus/<target>;
-# what a run learns stays in build-fuzz/corpus, inputs that failed in
-# build-fuzz/artifacts.
+# printed), and prints the executions of each target.  Seeds are in
+# fuzz/corpus/<target>; what a run learns stays in build-fuzz/corpus, inputs
+# that failed in build-fuzz/artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
