@@ -20,6 +20,22 @@ function(kt_library name)
     endif()
 endfunction()
 
+# Every test has a time limit, so that one that hangs (a modal loop, a
+# server that never answers) fails with its output instead of holding up the
+# run.  Beside other work on two cores the longest ran 8 s (52 s under the
+# sanitizers), one on a display server up to 45 s; a failing wait takes up to
+# a minute to say what it saw.  Tests on a real display server (an X server
+# under a window manager, a Wayland compositor) start servers and tools by
+# the dozen: they are known by their suite's name and have a limit of their
+# own.  A sanitizer makes everything several times slower.
+set(KT_TEST_TIMEOUT 300)
+set(KT_DISPLAY_TEST_TIMEOUT 600)
+set(KT_DISPLAY_TESTS "^[A-Za-z]*(OnXServer|ByWindowManager|Wayland|PlatformChoice)[A-Za-z]*[.]")
+if(KT_SANITIZE)
+    math(EXPR KT_TEST_TIMEOUT "${KT_TEST_TIMEOUT} * 3")
+    math(EXPR KT_DISPLAY_TEST_TIMEOUT "${KT_DISPLAY_TEST_TIMEOUT} * 3")
+endif()
+
 # One test program per folder of tests/.  Tests whose name (suite or test)
 # contains "Threaded" are the ones the ThreadSanitizer run picks; with
 # KT_THREADED_TESTS_ONLY a program holds only the sources that name one and
@@ -60,6 +76,17 @@ function(kt_test_suite name dir)
     target_compile_definitions(${name} PRIVATE
         KT_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         KT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # Listing the tests starts the program, which a busy machine or a
+    # sanitizer slows far beyond CMake's 5 s.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KT_TEST_TIMEOUT})
+    # The tests on a display server get theirs once ctest has listed them.
+    set(limits "${CMAKE_CURRENT_BINARY_DIR}/${name}_display_limits.cmake")
+    file(WRITE ${limits}
+        "foreach(test IN LISTS ${name}_TESTS)\n"
+        "    if(test MATCHES \"${KT_DISPLAY_TESTS}\")\n"
+        "        set_tests_properties(\"\${test}\" PROPERTIES TIMEOUT ${KT_DISPLAY_TEST_TIMEOUT})\n"
+        "    endif()\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${limits})
 endfunction()

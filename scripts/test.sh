@@ -3,8 +3,43 @@
 #   scripts/test.sh                      plain build, every test
 #   scripts/test.sh asan                 AddressSanitizer + UBSan, every test
 #   scripts/test.sh tsan                 ThreadSanitizer, the threaded tests only
+# Every test has a time limit (ctest's, set where the tests are declared),
+# and so has each test program's whole run.  At the end it lists the tests
+# that did not run, whatever the outcome: ctest counts a skip as a pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# How long a test program may take run whole, in seconds: several times its
+# longest run beside other work on two cores.
+whole_limit=1200
+
+# The tests ctest did not run, each with the first line of why, as the test
+# said it, from the report ctest wrote to `junit`.
+report_skipped() {
+    local junit=$1 tests
+    [[ -f $junit ]] || return 0
+    tests=$(awk '
+        /<testcase / {
+            name = ""; reason = 0
+            if ($0 ~ /status="(notrun|disabled)"/ && match($0, /name="[^"]*"/))
+                name = substr($0, RSTART + 6, RLENGTH - 7)
+            next
+        }
+        name == "" { next }
+        reason {
+            gsub(/&lt;/, "<"); gsub(/&gt;/, ">"); gsub(/&quot;/, "\""); gsub(/&apos;/, "\047"); gsub(/&amp;/, "\\&")
+            print "  " name ": " $0; name = ""; next
+        }
+        /: Skipped$/ { reason = 1; next }
+        /<\/testcase>/ { print "  " name; name = "" }
+    ' "$junit")
+    if [[ -z $tests ]]; then
+        echo "No test was skipped."
+    else
+        echo "Tests that did not run:"
+        echo "$tests"
+    fi
+}
 
 variant=${1:-plain}
 # With a desktop input method and its own session bus for the typing tests,
@@ -17,19 +52,30 @@ case "$variant" in
 plain)
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j "$jobs"
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    rm -f build/ctest.xml
+    trap 'report_skipped build/ctest.xml' EXIT
+    ctest --test-dir build --output-on-failure -j "$jobs" --output-junit ctest.xml
     # Each test program also runs whole, as a developer runs it by hand:
     # ctest gives every test a process of its own, which hides what one test
-    # leaves to the next.
+    # leaves to the next.  A program still running at the limit is ended
+    # (by force after a minute's grace).
     whole=()
     for program in build/tests/*_tests; do
-        "$program" --gtest_brief=1 >"$program.whole.log" 2>&1 &
+        timeout --kill-after=60 "$whole_limit" "$program" --gtest_brief=1 >"$program.whole.log" 2>&1 &
         whole+=("$!:$program")
     done
     failed=0
     for run in "${whole[@]}"; do
-        if ! wait "${run%%:*}"; then
-            cat "${run#*:}.whole.log"
+        status=0
+        wait "${run%%:*}" || status=$?
+        if ((status != 0)); then
+            program=${run#*:}
+            if ((status == 124 || status == 137)); then
+                echo "$program: still running after $whole_limit s, ended; what it wrote:"
+            else
+                echo "$program: failed (status $status); what it wrote:"
+            fi
+            cat "$program.whole.log"
             failed=1
         fi
     done
@@ -38,9 +84,11 @@ plain)
 asan)
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKT_SANITIZE=address,undefined -DKT_BUILD_BENCH=OFF >/dev/null
     cmake --build build-asan -j "$jobs" --target kt_tests
+    rm -f build-asan/ctest.xml
+    trap 'report_skipped build-asan/ctest.xml' EXIT
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
         UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build-asan --output-on-failure -j "$jobs"
+        ctest --test-dir build-asan --output-on-failure -j "$jobs" --output-junit ctest.xml
     ;;
 tsan)
     # The GUI is built too: controls are also driven from worker threads. Qt is not built
@@ -50,8 +98,10 @@ tsan)
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKT_SANITIZE=thread -DKT_BUILD_BENCH=OFF \
         -DKT_THREADED_TESTS_ONLY=ON >/dev/null
     cmake --build build-tsan -j "$jobs" --target kt_tests
+    rm -f build-tsan/ctest.xml
+    trap 'report_skipped build-tsan/ctest.xml' EXIT
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1" \
-        ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R Threaded
+        ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R Threaded --output-junit ctest.xml
     ;;
 *)
     echo "unknown variant: $variant" >&2

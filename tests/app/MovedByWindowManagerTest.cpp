@@ -140,13 +140,18 @@ protected:
 
     // A dialog opens over the window it belongs to: their middles meet, but
     // for the manager's frame around the dialog (its caption above), which
-    // the frameless main window does not have.
+    // the frameless main window does not have.  The manager may place the
+    // dialog after it shows.
     void ExpectOver(const QString& dialog, const QString& owner) {
-        const QRect d = Area(dialog), o = Area(owner);
-        const QPoint off = d.center() - o.center();
-        EXPECT_TRUE(std::abs(off.x()) <= 40 && std::abs(off.y()) <= 40)
-            << "the dialog opened at " << Text(d.topLeft()) << " (" << d.width() << "x" << d.height()
-            << "), its owner is at " << Text(o.topLeft()) << " (" << o.width() << "x" << o.height() << ")";
+        QRect d, o;
+        EXPECT_TRUE(WaitFor([&] {
+            d = Area(dialog);
+            o = Area(owner);
+            const QPoint off = d.center() - o.center();
+            return std::abs(off.x()) <= 40 && std::abs(off.y()) <= 40;
+        })) << "the dialog opened at "
+            << Text(d.topLeft()) << " (" << d.width() << "x" << d.height() << "), its owner is at "
+            << Text(o.topLeft()) << " (" << o.width() << "x" << o.height() << ")";
     }
 
     // The next top-level window shown after `from` in the root's log.
@@ -423,14 +428,18 @@ TEST_F(MovedByWindowManager, AnOpenListOrMenuClosesWhenTheManagerMovesItsWindow)
             ASSERT_FALSE(opened.isEmpty()) << "nothing shown";
             const QPoint start = Place(main);
             if (c.altDrag) {
-                // From a bare corner of the window, off the list.
+                // From a bare corner of the window, off the list.  A busy
+                // manager starts its move late and from wherever the pointer
+                // is then: the pointer goes on in small steps until the
+                // window has moved, by however much.
                 ASSERT_TRUE(Succeeds({"xdotool", "keydown", "alt", "mousemove", "--window", main, "4", "4",
                                       "mousedown", "1"}));
-                for (int i = 1; i <= 4; ++i)
-                    ASSERT_TRUE(Succeeds({"xdotool", "mousemove_relative", "--", "25", "10"}));
+                bool moved = false;
+                for (int step = 0; step < 100 && !(moved = Place(main) != start); ++step)
+                    ASSERT_TRUE(Succeeds({"xdotool", "mousemove_relative", "--", "4", "2"}));
+                moved = moved || WaitFor([&] { return Place(main) != start; });
                 ASSERT_TRUE(Succeeds({"xdotool", "mouseup", "1", "keyup", "alt", "mousemove", "0", "0"}));
-                ASSERT_TRUE(WaitFor([&] { return Place(main) == start + QPoint(100, 40); }))
-                    << "the manager did not move the window: " << Text(Place(main));
+                ASSERT_TRUE(moved) << "the manager never took the drag: the window stays at " << Text(start);
             } else {
                 ASSERT_FALSE(MoveByManager(main, {100, 40}).isNull())
                     << "the manager did not move the window";

@@ -127,15 +127,15 @@ TEST_F(ScreensOnXServer, TheMainWindowKeepsItsTitleStripOnAScreenSmallerThanIt) 
         ASSERT_FALSE(main.isEmpty());
         const QRect screen(QPoint(0, 0), QSize(QString(c.screen).section('x', 0, 0).toInt(),
                                                QString(c.screen).section('x', 1, 1).toInt()));
-        const QRect window = Geometry(main);
-        ASSERT_EQ(window.width() > screen.width(), !c.fits) << Text(window);
-        if (c.fits) {
-            // Within a logical pixel of the middle: two device pixels.
-            EXPECT_LE(std::abs(window.center().x() - screen.center().x()), 2) << Text(window);
-            EXPECT_LE(std::abs(window.center().y() - screen.center().y()), 2) << Text(window);
-        } else {
-            EXPECT_EQ(Text(window), Text(QRect(QPoint(0, 0), window.size())));
-        }
+        // Within a logical pixel of the middle (two device pixels), or at
+        // the corner; the program may still be placing it as it shows.
+        QRect window;
+        EXPECT_TRUE(WaitFor([&] {
+            window = Geometry(main);
+            const QPoint off = window.center() - screen.center();
+            return (window.width() > screen.width()) == !c.fits &&
+                   (c.fits ? std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2 : window.topLeft().isNull());
+        })) << Text(window);
     }
 }
 
@@ -162,8 +162,8 @@ TEST_F(ScreensOnXServer, ADialogOpensOnTheMonitorThatShowsTheMostOfItsOwner) {
     const QString main = StartProgram("3200x1000", {"1600x1000+0+0", "1600x1000+1600+0"});
     ASSERT_FALSE(main.isEmpty());
     // The program sees two screens: it opens on the primary.
-    const QRect opened = Geometry(main);
-    ASSERT_TRUE(left.contains(opened)) << Text(opened);
+    QRect opened;
+    ASSERT_TRUE(WaitFor([&] { return left.contains(opened = Geometry(main)); })) << Text(opened);
 
     // 500 pixels of it left on the right monitor.
     ASSERT_TRUE(Succeeds({"xdotool", "windowmove", main, "2700", QString::number(opened.y())}));
@@ -180,9 +180,11 @@ TEST_F(ScreensOnXServer, ADialogOpensOnTheMonitorThatShowsTheMostOfItsOwner) {
                 about = w;
         return !about.isEmpty();
     })) << "no about box";
-    const QRect dialog = Geometry(about);
-    EXPECT_TRUE(right.contains(dialog)) << Text(dialog);
-    EXPECT_TRUE(dialog.intersects(Geometry(main))) << Text(dialog);
+    QRect dialog;
+    EXPECT_TRUE(WaitFor([&] {
+        dialog = Geometry(about);
+        return right.contains(dialog) && dialog.intersects(Geometry(main));
+    })) << Text(dialog);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -89,14 +90,15 @@ protected:
     }
     // The path edit's text, selected and copied; waits for `expected`.
     // Copied again at each look: an input method's commit may come after
-    // keys typed later, which it hands on once it has answered.
-    QString TypedUntil(const QString& expected) {
+    // keys typed later, which it hands on once it has answered.  As UTF-8,
+    // which a failure shows as text.
+    std::string TypedUntil(const std::string& expected) {
         QString text;
         WaitFor([&] {
             return Xdotool({"key", "ctrl+a", "ctrl+c"}) &&
-                   (text = Run({"xclip", "-o", "-selection", "clipboard"})) == expected;
+                   (text = Run({"xclip", "-o", "-selection", "clipboard"})).toStdString() == expected;
         });
-        return text;
+        return text.toStdString();
     }
 
     QTemporaryDir m_home;
@@ -133,7 +135,7 @@ TEST_F(TypingOnXServer, DeadKeysAndComposeSequencesTypeOneCharacter) {
         Run(QStringList{"setxkbmap"} + row.layout, &ok);
         ASSERT_TRUE(ok);
         ASSERT_TRUE(Xdotool(QStringList{"key", "ctrl+a"} + row.keys));
-        EXPECT_EQ(TypedUntil(row.text), row.text);
+        EXPECT_EQ(TypedUntil(row.text), std::string(row.text));
     }
 }
 
@@ -193,7 +195,7 @@ TEST_F(TypingOnXServer, PinyinComposesChineseIntoThePath) {
     })) << "the input method hears no key of the dialog:\n"
         << log().right(3000).toStdString();
     ASSERT_TRUE(Xdotool({"key", "ctrl+space", "n", "i", "h", "a", "o", "space"}));
-    EXPECT_EQ(TypedUntil("你好"), QString("你好")) << log().right(3000).toStdString();
+    EXPECT_EQ(TypedUntil("你好"), std::string("你好")) << log().right(3000).toStdString();
 }
 
 } // namespace

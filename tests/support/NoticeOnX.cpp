@@ -144,22 +144,36 @@ int main(int argc, char** argv) {
     if (held.isNull() || !held.save(QString::fromLocal8Bit(argv[2])))
         return 6;
 
-    // The top-level windows of the screen, bottom first, and the one that
-    // holds the owner (the window manager's frame around it, if any).
+    // Whether the notice stands above the top-level window that holds the
+    // owner (the window manager's frame around it, if any) among the
+    // screen's, bottom first.
     const xcb_window_t screenRoot = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::vector<xcb_window_t> stack;
-    ParentOf(c, screenRoot, &stack);
-    xcb_window_t ownerTop = ownerWidget->winId();
-    for (xcb_window_t p = ParentOf(c, ownerTop); p != XCB_NONE && p != screenRoot; p = ParentOf(c, p))
-        ownerTop = p;
-    const auto at = [&](xcb_window_t w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
-    const bool above = at(notice->winId()) < qsizetype(stack.size()) && at(notice->winId()) > at(ownerTop);
+    const auto isAbove = [&] {
+        std::vector<xcb_window_t> stack;
+        ParentOf(c, screenRoot, &stack);
+        xcb_window_t ownerTop = ownerWidget->winId();
+        for (xcb_window_t p = ParentOf(c, ownerTop); p != XCB_NONE && p != screenRoot; p = ParentOf(c, p))
+            ownerTop = p;
+        const auto at = [&](xcb_window_t w) {
+            return std::find(stack.begin(), stack.end(), w) - stack.begin();
+        };
+        return at(notice->winId()) < qsizetype(stack.size()) && at(notice->winId()) > at(ownerTop);
+    };
 
     CRect meant, client;
     g_pDisplayDlg->GetWindowRect(&meant);
     g_pDisplayDlg->GetClientRect(&client);
     g_pDisplayDlg->ClientToScreen(&client);
     const platform::win::Window* known = platform::win::Window::From(owner.GetSafeHwnd());
+    // A busy manager may place and raise what it was shown late: what the
+    // test judges is waited for, and reported as it is then however long
+    // that took.
+    bool above = false;
+    PumpUntil([&] {
+        above = isAbove();
+        return above && OnScreen(c, screenRoot, notice->winId()) ==
+                            QRect(meant.left, meant.top, meant.Width(), meant.Height());
+    });
     std::printf("notice %s owner %s known %s meant %s client %s above %d\n",
                 Text(OnScreen(c, screenRoot, notice->winId())).c_str(),
                 Text(OnScreen(c, screenRoot, ownerWidget->winId())).c_str(),

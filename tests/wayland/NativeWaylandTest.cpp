@@ -138,7 +138,7 @@ protected:
     // runs its own loop inside the test's wait, which cannot end it: one
     // still open `ms` after it opened, or after `then`, is closed here and
     // the test fails with what was seen.
-    static void OnceAMenuShows(QTimer& watch, std::function<void()> then, int ms = 15000) {
+    static void OnceAMenuShows(QTimer& watch, std::function<void()> then, int ms = 60000) {
         using Clock = std::chrono::steady_clock;
         struct Watch {
             bool ran = false;
@@ -547,7 +547,7 @@ TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
         SCOPED_TRACE(c.id);
         SeenDialog seen;
         auto* timer = new QTimer;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool asked = false;
         QObject::connect(timer, &QTimer::timeout, [&, timer, giveUp] {
             CDialog* dialog = CDialog::ActiveModal();
@@ -592,7 +592,7 @@ TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
         } else {
             View()->SendMessage(WM_COMMAND, c.id, 0);
         }
-        ASSERT_TRUE(PumpUntil([&] { return !CDialog::ActiveModal() && seen.seen; }, 40000));
+        ASSERT_TRUE(PumpUntil([&] { return !CDialog::ActiveModal() && seen.seen; }, 90000));
         EXPECT_TRUE(asked);
         if (*c.caption) {
             EXPECT_EQ(seen.caption, c.caption);

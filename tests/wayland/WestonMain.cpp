@@ -20,8 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace waylandtest {
 
@@ -30,6 +35,23 @@ namespace {
 Weston s_weston;
 
 constexpr const char* kSeatScreen = "1400x900x24";
+
+// Whether a server takes connections on the socket at `path`.  Its file is
+// there a moment before: a client that connects then is refused.
+bool Listening(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool taken = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return taken;
+}
 
 bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& xDisplay) {
     // Wayland wants its runtime folder private to the user.
@@ -49,12 +71,12 @@ bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& 
     server.start("weston", {"--backend=" + backend, "--socket=" + socket, "--width=1280", "--height=800",
                             "--idle-time=0", "--use-pixman"});
     server.waitForStarted();
-    // Up once its socket is there; bounded far above any start.
+    // Up once it takes a connection; bounded far above any start.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (server.state() == QProcess::Running && std::chrono::steady_clock::now() < end &&
-           !QFile::exists(runtime.filePath(socket)))
+           !Listening(runtime.filePath(socket)))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (server.state() != QProcess::Running || !QFile::exists(runtime.filePath(socket)))
+    if (server.state() != QProcess::Running || !Listening(runtime.filePath(socket)))
         return false;
     s_weston.runtimeDir = runtime.path();
     s_weston.socket = socket;
