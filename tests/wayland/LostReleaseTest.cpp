@@ -25,7 +25,7 @@ QPoint Centre(const CWnd& wnd) {
     return QPoint(r.CenterPoint().x, r.CenterPoint().y);
 }
 
-class LostRelease : public apptest::AppFixture {
+class LostReleaseOnWayland : public apptest::AppFixture {
 protected:
     void SetUp() override {
         KT_NEED_WESTON();
@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(LostRelease, ThePressAfterTheListsLostReleaseActsWhereThePointerIs) {
+TEST_F(LostReleaseOnWayland, ThePressAfterTheListsLostReleaseActsWhereThePointerIs) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(PumpUntil([&] { return HostOf(*View()) && HostOf(*View())->isVisible(); }));
     CComBoxBtn& slope = View()->GetOutputPage().m_cbHighSlope;
