@@ -344,6 +344,9 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindow
         const QString main = StartSession(wm);
         ASSERT_FALSE(main.isEmpty());
         const auto state = [&] { return Run({"xprop", "-id", main, "WM_STATE"}); };
+        const auto keys = [&] { return Run({"xdotool", "getwindowfocus"}); };
+        ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-a", main}));
+        ASSERT_TRUE(WaitFor([&] { return keys() == main; })) << "the keys are on " << keys().toStdString();
         ASSERT_TRUE(Succeeds({"xdotool", "windowminimize", main}));
         ASSERT_TRUE(WaitFor([&] { return state().contains("Iconic"); }))
             << "never minimised, or back at once: " << state().toStdString();
@@ -354,6 +357,8 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindow
         EXPECT_TRUE(WaitFor([&] { return state().contains("Normal"); })) << state().toStdString();
         ASSERT_TRUE(CaughtUp(main));
         EXPECT_TRUE(state().contains("Normal")) << state().toStdString();
+        EXPECT_TRUE(WaitFor([&] { return keys() == main; }))
+            << "the keys did not come back: they are on " << keys().toStdString();
         EXPECT_TRUE(Running());
     }
 }
