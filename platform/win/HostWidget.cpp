@@ -103,7 +103,7 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
     // A size the program did not give: the window system's, as for a move.
     if (watched == windowHandle() && e->type() == QEvent::Resize && e->spontaneous() && m_window &&
         static_cast<QResizeEvent*>(e)->size() != m_window->rect.size())
-        EndPopupsOf(*m_window);
+        EndPopupsOf(m_window->hwnd);
     if (m_pressedIn && watched == m_pressedIn->windowHandle() &&
         (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease))
         return HandOnRestOfPress(*watched, *static_cast<QMouseEvent*>(e));

@@ -11,8 +11,6 @@
 
 #include <QWidget>
 
-#include <vector>
-
 namespace platform::win {
 
 InputState& Input() {
@@ -93,13 +91,7 @@ void BeforeDisable(HWND hwnd) {
     // Committed while the edit still takes the text.
     if (SitsIn(::GetFocus(), hwnd))
         CommitCompositionBeforeFocusMoves();
-    std::vector<HWND> open;
-    for (const auto& [popup, w] : Windows().windows)
-        if (w->IsOwnedPopup() && w->Visible() && SitsIn(popup, hwnd))
-            open.push_back(popup);
-    // Each by its handle: a drop-down closing may end another window.
-    for (const HWND popup : open)
-        EndPopupUnasked(popup);
+    EndPopupsOf(hwnd);
     EndMenusOf(hwnd);
 }
 

@@ -116,7 +116,7 @@ void Window::Moved(QPoint at) {
     } else {
         placesAsked.clear();
         if (client != rect.topLeft())
-            EndPopupsOf(*this);
+            EndPopupsOf(hwnd);
     }
     rect.moveTopLeft(client);
 }

@@ -58,10 +58,10 @@ void EndPopupUnasked(HWND hwnd) {
         w->SetVisible(false);
 }
 
-void EndPopupsOf(Window& top) {
+void EndPopupsOf(HWND outer) {
     std::vector<HWND> open;
     for (const auto& [hwnd, w] : Windows().windows)
-        if (w->IsOwnedPopup() && w->Visible() && TopLevelOf(w->parent) == &top)
+        if (w->IsOwnedPopup() && w->Visible() && SitsIn(hwnd, outer))
             open.push_back(hwnd);
     // Each by its handle: a drop-down closing may end another window.
     for (const HWND hwnd : open)

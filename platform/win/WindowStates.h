@@ -19,9 +19,10 @@ bool MayMinimize(const Window& w);
 void RestoreUnasked(HWND hwnd);
 // A popup the desktop ended: the drop-down closes as when it loses the keys.
 void EndPopupUnasked(HWND hwnd);
-// The window system moved or sized `top` unasked: its drop-downs, left at
-// their old places away from their controls, close.
-void EndPopupsOf(Window& top);
+// The drop-downs of the windows inside `outer` close, choosing nothing: the
+// window system moved or sized it unasked and left them away from their
+// controls, or it is being disabled.
+void EndPopupsOf(HWND outer);
 // On a Wayland compositor: the states it gives a window that does not offer
 // them are taken back; `sizeFree` is set while the window must take any size.
 void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree);

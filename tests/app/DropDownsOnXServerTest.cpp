@@ -27,6 +27,7 @@
 
 namespace {
 
+using testsupport::WaitFor;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
@@ -42,14 +43,6 @@ protected:
         QPoint opens;  // the list's place relative to the main window
     };
 
-    // Polls `done`; bounded far above a start under a sanitizer on a busy
-    // machine.
-    template <typename Done> static bool WaitFor(Done done) {
-        for (const auto end = Clock::now() + 60s; Clock::now() < end;)
-            if (done())
-                return true;
-        return done();
-    }
     static std::string Text(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
 
     QString Run(const QStringList& command, bool* ok = nullptr) {

@@ -28,6 +28,7 @@
 
 namespace {
 
+using testsupport::WaitFor;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
@@ -48,15 +49,6 @@ QString Output(const QProcessEnvironment& env, const QStringList& command, bool*
 
 std::string Text(QPoint p) {
     return std::to_string(p.x()) + "," + std::to_string(p.y());
-}
-
-// Polls `done`; bounded far above a start under a sanitizer on a busy
-// machine.
-template <typename Done> bool WaitFor(Done done) {
-    for (const auto end = Clock::now() + 60s; Clock::now() < end;)
-        if (done())
-            return true;
-    return done();
 }
 
 // A click (or another action) that opens something at a control, in a

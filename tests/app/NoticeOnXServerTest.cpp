@@ -27,18 +27,10 @@
 // have theirs.
 namespace notice_on_x {
 
+using testsupport::WaitFor;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
-
-// Polls `done`; bounded far above a start under a sanitizer on a busy
-// machine.
-template <typename Done> bool WaitFor(Done done) {
-    for (const auto end = Clock::now() + 60s; Clock::now() < end;)
-        if (done())
-            return true;
-    return done();
-}
 
 // An X display with its window manager in charge, or why there is none.
 class Desktop {

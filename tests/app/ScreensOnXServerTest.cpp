@@ -19,6 +19,7 @@
 
 namespace {
 
+using testsupport::WaitFor;
 using namespace std::chrono_literals;
 
 // Its helpers are its own: the other tests on an X server, built in one
@@ -30,14 +31,6 @@ protected:
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 return tool;
         return nullptr;
-    }
-    // Polls `done`; bounded far above a start under a sanitizer on a busy
-    // machine.
-    template <typename Done> static bool WaitFor(Done done) {
-        for (const auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;)
-            if (done())
-                return true;
-        return done();
     }
     static std::string Text(const QRect& r) {
         return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +

@@ -22,20 +22,12 @@
 namespace {
 
 using testsupport::ChildProcess;
+using testsupport::WaitFor;
 
 class TypingOnXServer : public apptest::AppFixture {
 protected:
     static constexpr UINT kSystemMenuButton = 8802;
 
-    // Polls `done`; bounded far above a start under a sanitizer on a busy
-    // machine.
-    template <typename Done> static bool WaitFor(Done done) {
-        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             std::chrono::steady_clock::now() < end;)
-            if (done())
-                return true;
-        return done();
-    }
     QString Run(const QStringList& command, bool* ok = nullptr) {
         return testsupport::RunToEnd(m_env, command, ok);
     }

@@ -30,6 +30,7 @@
 // have theirs.
 namespace window_manager_requests_on_x {
 
+using testsupport::WaitFor;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
@@ -39,15 +40,6 @@ constexpr UINT kLoadAllPresetsPosition = 6;
 // Below the link's limit for an answer: a held transfer crawls on, it does
 // not fail.
 constexpr int kHeldReplyMs = 400;
-
-// Polls `done`; bounded far above a start under a sanitizer on a busy
-// machine.
-template <typename Done> bool WaitFor(Done done) {
-    for (const auto end = Clock::now() + 60s; Clock::now() < end;)
-        if (done())
-            return true;
-    return done();
-}
 
 class WindowManagerRequestsOnXServer : public apptest::AppFixture {
 protected:

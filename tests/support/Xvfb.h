@@ -68,6 +68,17 @@ inline QProcessEnvironment XSessionEnvironment(const QString& display, const QTe
     return env;
 }
 
+// Tries `done` until it holds, each try asking the server or running a
+// tool; bounded far above what a loaded machine needs, and tried once more
+// at the end.
+template <typename Done> bool WaitFor(Done done) {
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < end;)
+        if (done())
+            return true;
+    return done();
+}
+
 // xdotool with `args` on the session of `env`; true when it succeeded.
 inline bool Xdotool(const QProcessEnvironment& env, const QStringList& args) {
     bool ok = false;
