@@ -186,8 +186,28 @@ TEST_F(TypingOnXServer, PinyinComposesChineseIntoThePath) {
         return Xdotool({"key", "Control_L"}) && log().contains("KeyEvent: Key(Control_L");
     })) << "the input method hears no key of the dialog:\n"
         << log().right(3000).toStdString();
-    ASSERT_TRUE(Xdotool({"key", "ctrl+space", "n", "i", "h", "a", "o", "space"}));
-    EXPECT_EQ(TypedUntil("你好"), std::string("你好")) << log().right(3000).toStdString();
+    // Pinyin on, as fcitx5 says of the context it has focused.  Each toggle
+    // is looked at once fcitx5 has handled it: on a busy machine the
+    // context fcitx5 has focused may still change under the first one,
+    // which then turns pinyin on in the one left.
+    const auto pinyinOn = [&] { return Run({"fcitx5-remote"}).trimmed() == "2"; };
+    const auto handled = [&](qsizetype from) {
+        const QByteArray text = log();
+        const qsizetype toggle = text.indexOf("KeyEvent: Key(Control+space states=4)", from);
+        return toggle >= 0 && text.indexOf("KeyEvent handling time", toggle) >= 0;
+    };
+    qsizetype fromToggle = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        if (pinyinOn())
+            return true;
+        const qsizetype from = log().size();
+        if (fromToggle < 0)
+            fromToggle = from;
+        return Xdotool({"key", "ctrl+space"}) && WaitFor([&] { return handled(from); }) && pinyinOn();
+    })) << "pinyin never came on:\n"
+        << log().mid(fromToggle, 3000).toStdString();
+    ASSERT_TRUE(Xdotool({"key", "n", "i", "h", "a", "o", "space"}));
+    EXPECT_EQ(TypedUntil("你好"), std::string("你好")) << log().mid(fromToggle, 3000).toStdString();
 }
 
 } // namespace
