@@ -6,6 +6,7 @@
 // desktop reads it: the edit's text selected and copied, from the X server's
 // clipboard.
 
+#include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Xvfb.h"
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,10 +77,14 @@ protected:
             return !shown.isEmpty() && !(main = shown.front()).isEmpty();
         })) << m_program->process.readAllStandardError().toStdString();
         // Online, the program reads the processor's state at its start,
-        // behind its transfer notice, which takes no click.
+        // behind its transfer notice, which takes no click: that is over
+        // once the link polls the processor's status.
         if (m_env.contains("KT_DEVICE_PORT")) {
-            ASSERT_TRUE(WaitFor([&] { return !Visible("^Data transmission$").isEmpty(); })) << "no transfer";
-            ASSERT_TRUE(WaitFor([&] { return Visible("^Data transmission$").isEmpty(); }));
+            ASSERT_TRUE(WaitFor([&] {
+                const std::vector<sim::SimFrame> asked = m_processor.Requests();
+                return std::any_of(asked.begin(), asked.end(), sim::IsStatusPoll) &&
+                       Visible("^Data transmission$").isEmpty();
+            })) << "never online";
         }
         const int before = int(Visible("").size());
         ASSERT_TRUE(Xdotool({"mousemove", "--window", main, QString::number(menuButton.x()),
@@ -228,6 +234,9 @@ protected:
     std::unique_ptr<ChildProcess> m_bus;
     std::unique_ptr<ChildProcess> m_fcitx;
     std::unique_ptr<ChildProcess> m_program;
+    // The processor of the tests that run online.
+    sim::SimProcessor m_processor;
+    sim::SimTcpServer m_simulator{m_processor};
     qsizetype m_fromToggle = -1; // in fcitx5's log, where pinyin was turned on
 };
 
@@ -327,27 +336,17 @@ TEST_F(TypingOnXServer, AWordComposedAsTheLinkIsLostIsCommittedOnce) {
     Run({"ping", "-c", "1", "-W", "3", "127.0.0.1"}, &pinged);
     if (!pinged)
         GTEST_SKIP() << "ping 127.0.0.1 fails here (a container without the ping's capability)";
-    ChildProcess simulator;
-    ASSERT_TRUE(simulator.Start(m_env, {KT_SIMULATOR, "--port", "0"}));
-    static const QRegularExpression listening(R"(listening on 127\.0\.0\.1:(\d+))");
-    QString port;
-    QByteArray said;
-    ASSERT_TRUE(WaitFor([&] {
-        simulator.process.waitForReadyRead(5);
-        said += simulator.process.readAllStandardOutput();
-        port = listening.match(QString::fromLatin1(said)).captured(1);
-        return !port.isEmpty();
-    })) << said.toStdString();
+    ASSERT_TRUE(m_simulator.Start(0));
     QProcessEnvironment online;
     online.insert("KT_DEVICE_IP", "127.0.0.1");
-    online.insert("KT_DEVICE_PORT", port);
+    online.insert("KT_DEVICE_PORT", QString::number(m_simulator.Port()));
     OpenFirmwareUpdateWithPinyin(online);
     if (IsSkipped() || HasFatalFailure())
         return;
     TypeThenCompose("abc", {"n", "i", "h", "a", "o"});
     if (HasFatalFailure())
         return;
-    testsupport::StopProcess(simulator.process);
+    m_simulator.Stop();
     ASSERT_TRUE(WaitFor([&] { return !Visible("^Prompting$").isEmpty(); })) << "no notice of the lost link";
     // The notice ends by itself, and the keys go back to the edit.
     ASSERT_TRUE(WaitFor([&] { return Visible("^Prompting$").isEmpty(); }));
