@@ -87,8 +87,13 @@ CString AlignDoubleByte(const CString& text) {
 } // namespace
 
 void CChEnEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
-    const bool surrogate = ch >= 0xD800 && ch < 0xE000;
-    if (surrogate || !IsDoubleByte(Utf8Of(ch))) {
+    // A name holds only what GBK can store: a character it cannot encode
+    // (ô, ç, a character outside the basic plane) is refused as it is
+    // typed, not found out when the name is stored.
+    const auto length = platform::GbkLength(Utf8Of(ch));
+    if (ch >= 0x80 && !length)
+        return;
+    if (!length || *length != 2) {
         CEdit::OnChar(ch, repeat, flags);
         return;
     }

@@ -19,9 +19,17 @@ namespace platform::win {
 
 namespace {
 
+// All the layer keeps of the input method between its events.
 struct ComposingState {
     HWND window = nullptr; // the edit that had the keys as the text came
     Composition composition;
+    // A key that steers a composition reached the edit over one: the
+    // input method did not take it, so it composes no more (it died or
+    // started again).  What it still holds is no text of the edit's.
+    bool orphaned = false;
+    // While the layer has the input method forget what it holds: the text
+    // it sends as committed then is not typed.
+    bool discarding = false;
 };
 
 ComposingState& Composing() {
@@ -59,24 +67,34 @@ QString Typed(const QString& text) {
     return typed;
 }
 
-bool IsModifierKey(int key) {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_Mode_switch:
+// The keys an input method that composes always takes: they confirm,
+// cancel or edit the composition, or move in it.
+bool SteersComposition(const QKeyEvent& e) {
+    if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (e.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Backspace:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
         return true;
     default:
         return false;
     }
+}
+
+// The input method forgets what it holds, none of it typed.
+void DiscardInputMethodsComposition(QInputMethod& im) {
+    auto& c = Composing();
+    c.discarding = true;
+    im.reset();
+    c.discarding = false;
 }
 
 } // namespace
@@ -106,10 +124,14 @@ QVariant InputMethodQuery(const QWidget& host, Qt::InputMethodQuery query) {
 }
 
 void InputMethodInput(const QInputMethodEvent& e) {
+    if (Composing().discarding)
+        return;
     if (!TypingEdit()) {
         Composing() = {};
         return;
     }
+    // The input method is there again.
+    Composing().orphaned = false;
     Composition next{e.preeditString(), int(e.preeditString().size())};
     for (const QInputMethodEvent::Attribute& a : e.attributes())
         if (a.type == QInputMethodEvent::Cursor)
@@ -129,34 +151,23 @@ void InputMethodInput(const QInputMethodEvent& e) {
 bool TakenByComposition(const QKeyEvent& e) {
     if (CompositionOf(Input().focus).text.isEmpty())
         return false;
-    // An input method that composes takes every key of it: a press that
-    // reaches the window says no input method composes any more (it ended
-    // or started again).  Its text is gone with it, and the key acts on the
-    // edit and its dialog.  A lone modifier says nothing: input methods
-    // pass those on.  A release may come after the input method took its
-    // press, and stays its own.
-    if (e.type() == QEvent::KeyPress && !IsModifierKey(e.key())) {
-        Show({});
-        Composing() = {};
-        if (QInputMethod* im = InputMethodOfThisThread())
-            im->reset();
+    if (e.type() == QEvent::KeyPress) {
+        // The press is the edit's to act on, or to ignore: an input method
+        // hands back the keys it has no use for (F2, Page Down, Ctrl with
+        // a letter) and goes on composing.  One that steers a composition
+        // reaching the edit says the input method composes no more: its
+        // text goes undrawn, neither typed nor sent back to it (an input
+        // method that died would be told to commit it).  The input method,
+        // if it composes after all, shows it again with its next event.
+        if (SteersComposition(e)) {
+            Show({});
+            Composing().orphaned = true;
+        }
         return false;
     }
-    switch (e.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-    case Qt::Key_Backspace:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        return true;
-    default:
-        return false;
-    }
+    // A release may come after the input method took its press, and
+    // stays its own.
+    return SteersComposition(e);
 }
 
 void InputMethodFollowsCaret() {
@@ -166,17 +177,25 @@ void InputMethodFollowsCaret() {
 
 void CommitCompositionBeforeFocusMoves() {
     auto& c = Composing();
-    if (c.composition.text.isEmpty())
+    if (c.composition.text.isEmpty() && !c.orphaned)
         return;
-    // Committed where it shows; an edit already gone takes nothing.
-    const QString text = CompositionOf(Input().focus).text;
-    Show({});
-    c = {};
-    if (!text.isEmpty())
-        KeyDown(0, Typed(text), false, false);
-    // The input method forgets what it composed: it is committed.
-    if (QInputMethod* im = InputMethodOfThisThread())
+    QInputMethod* im = InputMethodOfThisThread();
+    // The input method commits its composition to the edit it shows in,
+    // once: asked to commit, or else to reset, which commits what it
+    // composes.  One that answers neither is gone, and so is its text.
+    const bool shown = !c.orphaned && !CompositionOf(Input().focus).text.isEmpty();
+    if (shown && im)
+        im->commit();
+    if (shown && im && !CompositionOf(Input().focus).text.isEmpty())
         im->reset();
+    if (!CompositionOf(Input().focus).text.isEmpty())
+        Show({});
+    c = {};
+    // What an input method left behind as it went, or composed for an
+    // edit gone since, is not committed later into whichever edit has the
+    // keys then.
+    if (!shown && im)
+        DiscardInputMethodsComposition(*im);
 }
 
 void InputMethodFollowsFocus() {

@@ -5,10 +5,11 @@
 // user can type in; its committed text reaches the edit as typed characters
 // (WM_CHAR, through PreTranslateMessage and the edit's own message map), so
 // each edit's filter decides what it takes.  The text being composed is
-// shown by the edit over its caret and is no text of the edit's; while there
-// is any, the keys that steer a composition belong to the input method.
-// When the keys leave the edit (another control, its dialog closing) the
-// composition is committed to it as it stands.
+// shown by the edit over its caret and is no text of the edit's: only the
+// input method's own events change or end it.  When the keys leave the edit
+// (another control, its dialog closing or disabled) the input method is
+// asked to commit it there; one that does not answer has gone, and its text
+// with it.
 
 #include "platform/win/WinDefs.h"
 
@@ -37,14 +38,15 @@ Composition CompositionOf(HWND hwnd);
 QVariant InputMethodQuery(const QWidget& host, Qt::InputMethodQuery query);
 void InputMethodInput(const QInputMethodEvent& e);
 // True for the release of a key of the composition's own while there is
-// one.  A press (other than a lone modifier) reaching the window while
-// there is one means no input method composes any more: the composition is
-// forgotten and the key is the edit's.
+// one.  A press reaching the window while there is one is the edit's; one
+// that steers a composition (Return, BackSpace, an arrow) says no input
+// method composes any more, and the composition goes undrawn, untyped.
 bool TakenByComposition(const QKeyEvent& e);
 
 // The window with the keys or its caret moved: the input method asks again.
 void InputMethodFollowsCaret();
-// Commits the composition to the window that has the keys before they go.
+// Has the input method commit its composition to the window that has the
+// keys before they go; drops what no input method commits.
 void CommitCompositionBeforeFocusMoves();
 // The keys moved: the input method is on or off for the window that has them.
 void InputMethodFollowsFocus();

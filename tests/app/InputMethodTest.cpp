@@ -4,6 +4,7 @@
 // the input method went away, what Qt learns of where the caret is, and the
 // composition committed when the keys move on.
 
+#include "platform/win/InputMethod.h"
 #include "app/ProgramDlg.h"
 #include "app/SaveDlg.h"
 #include "app/UpgradeDlg.h"
@@ -104,9 +105,14 @@ TEST_F(InputMethod, CommittedTextReachesEachEditAsTypedCharacters) {
     const Row rows[] = {
         {"firmware path", false, "你好.bin", "ab你好.bin"},
         {"firmware path", false, "é", "abé"},
-        // A name takes single-byte characters only.
+        // A name takes single-byte characters only, and none that GBK,
+        // which stores it, cannot encode (a dead key or Compose commits
+        // them).
         {"name prompt", true, "你c好", "abc"},
         {"name prompt", true, "é", "ab"},
+        {"name prompt", true, "xôy", "abxy"},
+        {"name prompt", true, "çñ", "ab"},
+        {"name prompt", true, "\xF0\x9D\x84\x9E!", "ab!"},
     };
     ASSERT_TRUE(Start());
     for (const Row& row : rows) {
@@ -185,8 +191,10 @@ TEST_F(InputMethod, QtLearnsWhetherTheControlWithTheKeysTakesTextAndWhereItsCare
     EXPECT_EQ(Query(Qt::ImEnabled), QVariant(false)) << "the view";
 }
 
-// The keys moving on commit the composition to the edit it shows in.
-TEST_F(InputMethod, TheKeysMovingOnCommitTheComposition) {
+// The keys moving on leave the composition to the input method, which
+// commits it to the edit it shows in: the edit never types it itself, and
+// where no input method answers (none here) nothing is typed.
+TEST_F(InputMethod, TheKeysMovingOnTypeNoCompositionNoInputMethodCommits) {
     ASSERT_TRUE(Start());
     CNumEdit& first = View()->GetOutputPage().m_editFreq[0];
     CNumEdit& second = View()->GetOutputPage().m_editFreq[1];
@@ -196,8 +204,10 @@ TEST_F(InputMethod, TheKeysMovingOnCommitTheComposition) {
     Compose({}, "23");
     apptest::ClickAt(second, {5, 5});
     ASSERT_EQ(::GetFocus(), second.GetSafeHwnd());
-    EXPECT_EQ(first.GetWindowText(), "123");
+    EXPECT_EQ(first.GetWindowText(), "1");
     EXPECT_EQ(second.GetWindowText(), other);
+    apptest::ClickAt(first, {5, 5});
+    EXPECT_TRUE(platform::win::CompositionOf(first.GetSafeHwnd()).text.isEmpty()) << "drawn again";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // What is under way in a window as it is disabled (an open list, a menu, a
 // composition of the input method) and what the input method is told of a
-// disabled window; a key once the input method went away; a press whose
-// release was lost.  All through Qt's own events on the host widgets.
+// disabled window; a key over a composition; a press whose release was
+// lost.  All through Qt's own events on the host widgets.
 
 #include "controls/ComBoxBtn.h"
 #include "platform/sys/MessageQueue.h"
@@ -174,8 +174,9 @@ TEST_F(InputAcrossDisable, WhatIsUnderWayEndsAsItsWindowIsDisabledAndNoneOfItRea
          }},
         {"a composition", [&] { ComposeIn("1", "23"); },
          [&](bool disabled) {
-             // Committed as the keys leave the edit, not dropped.
-             EXPECT_EQ(edit.GetWindowText(), disabled ? "123" : "1");
+             // Left to the input method to commit as the keys leave the
+             // edit: none answers here, and the edit types none of it.
+             EXPECT_EQ(edit.GetWindowText(), "1");
              EXPECT_EQ(Composing(), disabled ? "" : "23");
          }},
         {"the input method asked about an edit", [&] { edit.SetFocus(); },
@@ -250,29 +251,40 @@ TEST_F(InputAcrossDisable, AMenuOpenAsItsWindowIsDisabledClosesChoosingNothing) 
     }
 }
 
-// A key reaching the edit while a composition shows says no input method
-// composes any more (it ended or started again): the composition goes with
-// it, undrawn, and the key acts.  A lone modifier says nothing.
-TEST_F(InputAcrossDisable, AKeyOverACompositionSaysTheInputMethodWentAway) {
+// A key reaching the edit while a composition shows is one the input
+// method handed back: it acts on the edit, and the composition goes on.  A
+// key that steers a composition (BackSpace, an arrow, Return) is one no
+// input method that composes hands back: it acts, and the composition,
+// which no input method holds any more, goes undrawn, untyped.  The input
+// method's next event shows what it composes after all.
+TEST_F(InputAcrossDisable, AKeyOverACompositionActsAndOnlyASteeringKeyEndsIt) {
     const struct {
         const char* name;
         Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
         const char* text; // after "ab"
         const char* composing;
     } rows[] = {
-        {"a letter", Qt::Key_X, "abx", ""},        {"a digit", Qt::Key_5, "ab5", ""},
-        {"backspace", Qt::Key_Backspace, "a", ""}, {"left", Qt::Key_Left, "ab", ""},
-        {"shift", Qt::Key_Shift, "ab", "ni"},
+        {"a letter", Qt::Key_X, Qt::NoModifier, "abx", "ni"},
+        {"a digit", Qt::Key_5, Qt::NoModifier, "ab5", "ni"},
+        {"F2", Qt::Key_F2, Qt::NoModifier, "ab", "ni"},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, "ab", "ni"},
+        {"shift", Qt::Key_Shift, Qt::NoModifier, "ab", "ni"},
+        {"backspace", Qt::Key_Backspace, Qt::NoModifier, "a", ""},
+        {"left", Qt::Key_Left, Qt::NoModifier, "ab", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ComposeIn("ab", "ni");
         const int changes = edit.compositionChanges;
-        QTest::keyClick(WidgetOf(top), row.key);
+        QTest::keyClick(WidgetOf(top), row.key, row.modifiers);
         EXPECT_EQ(edit.GetWindowText(), row.text);
         EXPECT_EQ(Composing(), row.composing);
         if (!*row.composing) {
             EXPECT_GT(edit.compositionChanges, changes) << "the edit still draws it";
+            QInputMethodEvent again("nih", {{QInputMethodEvent::Cursor, 3, 1}});
+            QApplication::sendEvent(WidgetOf(edit), &again);
+            EXPECT_EQ(Composing(), "nih") << "the input method's next composition";
         }
         edit.SetWindowText("");
         platform::win::CommitCompositionBeforeFocusMoves();
