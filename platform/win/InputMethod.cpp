@@ -184,4 +184,8 @@ void InputMethodFollowsFocus() {
         im->update(Qt::ImQueryAll);
 }
 
+void ForgetComposition() {
+    Composing() = {};
+}
+
 } // namespace platform::win
