@@ -57,26 +57,49 @@ plain)
     ctest --test-dir build --output-on-failure -j "$jobs" --output-junit ctest.xml
     # Each test program also runs whole, as a developer runs it by hand:
     # ctest gives every test a process of its own, which hides what one test
-    # leaves to the next.  A program still running at the limit is ended
-    # (by force after a minute's grace).
-    whole=()
+    # leaves to the next.  It runs again whole with its tests shuffled, once
+    # for each of a few seeds that change from run to run, so that a test
+    # leaning on what another left fails here rather than once the order
+    # happens to change; the seeds are printed, and a failing order comes
+    # back with --gtest_shuffle --gtest_random_seed=SEED.  KT_SHUFFLE_SEEDS
+    # names the seeds instead.  A program's shuffled runs follow one another
+    # beside its whole run.  A run still going at the limit is ended (by
+    # force after a minute's grace).
+    seeds=${KT_SHUFFLE_SEEDS:-"$((RANDOM % 99999 + 1)) $((RANDOM % 99999 + 1))"}
+    echo "Shuffled whole runs with the seeds: $seeds"
+    # Runs a test program whole with `args`, bounded, its output in `log`;
+    # ends with its status, and says what went wrong in `log`.failed.
+    run_whole() {
+        local program=$1 what=$2 log=$3 status=0
+        shift 3
+        timeout --kill-after=60 "$whole_limit" "$program" --gtest_brief=1 "$@" >"$log" 2>&1 || status=$?
+        if ((status == 124 || status == 137)); then
+            echo "$program ($what): still running after $whole_limit s, ended; what it wrote:" >"$log.failed"
+        elif ((status != 0)); then
+            echo "$program ($what): failed (status $status); what it wrote:" >"$log.failed"
+        fi
+        return "$status"
+    }
+    rm -f build/tests/*.log.failed
+    runs=()
     for program in build/tests/*_tests; do
-        timeout --kill-after=60 "$whole_limit" "$program" --gtest_brief=1 >"$program.whole.log" 2>&1 &
-        whole+=("$!:$program")
+        run_whole "$program" whole "$program.whole.log" &
+        runs+=("$!")
+        (
+            for seed in $seeds; do
+                run_whole "$program" "shuffled, seed $seed" "$program.shuffled.log" \
+                    --gtest_shuffle --gtest_random_seed="$seed" || exit 1
+            done
+        ) &
+        runs+=("$!")
     done
     failed=0
-    for run in "${whole[@]}"; do
-        status=0
-        wait "${run%%:*}" || status=$?
-        if ((status != 0)); then
-            program=${run#*:}
-            if ((status == 124 || status == 137)); then
-                echo "$program: still running after $whole_limit s, ended; what it wrote:"
-            else
-                echo "$program: failed (status $status); what it wrote:"
-            fi
-            cat "$program.whole.log"
-            failed=1
+    for run in "${runs[@]}"; do
+        wait "$run" || failed=1
+    done
+    for report in build/tests/*.log.failed; do
+        if [[ -f $report ]]; then
+            cat "$report" "${report%.failed}"
         fi
     done
     [ "$failed" = 0 ]

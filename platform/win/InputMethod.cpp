@@ -203,4 +203,8 @@ void InputMethodFollowsFocus() {
         im->update(Qt::ImQueryAll);
 }
 
+void ForgetComposition() {
+    Composing() = {};
+}
+
 } // namespace platform::win

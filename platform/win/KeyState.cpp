@@ -25,4 +25,8 @@ void SetKeyDown(UINT virtualKey, bool down) {
         Down()[virtualKey] = down;
 }
 
+void ReleaseAllKeys() {
+    Down().reset();
+}
+
 } // namespace platform::win

@@ -361,6 +361,8 @@ void DestroyWindowRecord(HWND hwnd) {
         input.mouseWindow = nullptr;
     if (input.lastPressWindow == hwnd)
         input.lastPressWindow = nullptr;
+    if (input.pressCapture == hwnd)
+        input.pressCapture = nullptr;
     if (w->hoverTimer)
         KillTimer(nullptr, w->hoverTimer);
     UnregisterMessageTarget(hwnd);

@@ -11,6 +11,7 @@
 #include "platform/win/WorkArea.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/QtInput.h"
+#include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Xvfb.h"
 
@@ -217,12 +218,17 @@ TEST_F(DropDownsOnXServer, ListsAndTheNoticeOpenWhereTheProgramPutsThemAndAListK
         EXPECT_TRUE(Hidden(opened, from)) << "the list did not take the key";
     }
 
-    // A click on another control while a list is open reaches it: the
-    // other list opens as the first closes.
+    // A click on another control while a list is open, the pointer having
+    // been over the list's button, reaches it: the other list opens as the
+    // first closes.  The click waits until the program has taken the move
+    // over the button: two moves waiting together are taken as one, and the
+    // pointer would never have been over the button.
     const qsizetype from = Log().size();
     const QString first = Open(lists[0]);
     ASSERT_FALSE(first.isEmpty());
     ASSERT_TRUE(Xdotool({"mousemove_relative", "1", "0"}));
+    ASSERT_TRUE(testsupport::CaughtUp(m_env, m_main))
+        << "the program never took the move over the list's button";
     ASSERT_TRUE(ClickIn(lists[1].button));
     const QString second = Next("MapNotify", from, first);
     EXPECT_FALSE(second.isEmpty()) << "the click on the other button was lost";

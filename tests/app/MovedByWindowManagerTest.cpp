@@ -10,7 +10,9 @@
 #include "tests/app/AppFixture.h"
 #include "tests/app/DialogSteps.h"
 #include "tests/app/PresetMenu.h"
+#include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ShownPlace.h"
 #include "tests/support/Xvfb.h"
 
 #include <QProcess>
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,10 @@ QString Output(const QProcessEnvironment& env, const QStringList& command, bool*
 
 std::string Text(QPoint p) {
     return std::to_string(p.x()) + "," + std::to_string(p.y());
+}
+
+std::string Text(const QRect& r) {
+    return Text(r.topLeft()) + " (" + std::to_string(r.width()) + "x" + std::to_string(r.height()) + ")";
 }
 
 // A click (or another action) that opens something at a control, in a
@@ -92,10 +99,14 @@ private:
 class MovedByWindowManager : public apptest::AppFixture {
 protected:
     static const char* MissingTool() {
+#ifndef KT_PING_WINDOW
+        return "libxcb1-dev";
+#else
         for (const char* tool : {"Xvfb", "openbox", "xdotool", "xev", "xwininfo", "xprop"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 return tool;
         return nullptr;
+#endif
     }
     // A point of a control in its top-level window.
     static QPoint InWindow(CWnd& control, QPoint at) {
@@ -107,7 +118,9 @@ protected:
         control.GetClientRect(&r);
         return InWindow(control, QPoint(r.Width() / 2, r.Height() / 2));
     }
-    QString Run(const QStringList& command) { return Output(m_env, command); }
+    QString Run(const QStringList& command) {
+        return Output(m_env, command);
+    }
     bool Succeeds(const QStringList& command) {
         bool ok = false;
         Output(m_env, command, &ok);
@@ -128,22 +141,28 @@ protected:
         const auto number = [&](const QRegularExpression& e) { return e.match(info).captured(1).toInt(); };
         return QRect(number(x), number(y), number(width), number(height));
     }
-    QPoint Place(const QString& window) { return Area(window).topLeft(); }
+    QPoint Place(const QString& window) {
+        return Area(window).topLeft();
+    }
 
     // A dialog opens over the window it belongs to: their middles meet, but
     // for the manager's frame around the dialog (its caption above), which
-    // the frameless main window does not have.  The manager may place the
-    // dialog after it shows.
+    // the frameless main window does not have.  Checked where the dialog
+    // showed, once the manager showed it and the program has done all that
+    // showing it made it do: by then it still stands there, or it moved as
+    // the user looked.
     void ExpectOver(const QString& dialog, const QString& owner) {
-        QRect d, o;
-        EXPECT_TRUE(WaitFor([&] {
-            d = Area(dialog);
-            o = Area(owner);
-            const QPoint off = d.center() - o.center();
-            return std::abs(off.x()) <= 40 && std::abs(off.y()) <= 40;
-        })) << "the dialog opened at "
-            << Text(d.topLeft()) << " (" << d.width() << "x" << d.height() << "), its owner is at "
-            << Text(o.topLeft()) << " (" << o.width() << "x" << o.height() << ")";
+        std::optional<testsupport::ShownPlace> shown;
+        ASSERT_TRUE(WaitFor([&] {
+            return (shown = testsupport::PlaceShownAt(m_roots->Text(), dialog)).has_value();
+        })) << "the manager never showed the dialog";
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, dialog)) << "the program never answered";
+        const QRect frame = Area(shown->top);
+        EXPECT_EQ(Text(frame), Text(shown->place)) << "the dialog moved after it showed";
+        const QRect d = Area(dialog), o = Area(owner);
+        const QPoint off = d.center() - o.center();
+        EXPECT_TRUE(std::abs(off.x()) <= 40 && std::abs(off.y()) <= 40)
+            << "the dialog opened at " << Text(d) << ", its owner is at " << Text(o);
     }
 
     // The next top-level window shown after `from` in the root's log.

@@ -1,10 +1,14 @@
 // The program on X screens of other sizes and shapes than a test's own: a
 // screen smaller than the main window at a scale factor, and two monitors
 // side by side on one X screen.  No window manager places anything here:
-// each window stands where the program put it.
+// each window stands where the program put it, and the place checked is the
+// one it showed at: a window that showed elsewhere and moved would be seen
+// to jump.
 
 #include "tests/app/AppFixture.h"
+#include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ShownPlace.h"
 #include "tests/support/Xvfb.h"
 
 #include <QProcess>
@@ -15,6 +19,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -27,10 +32,14 @@ using namespace std::chrono_literals;
 class ScreensOnXServer : public apptest::AppFixture {
 protected:
     static const char* MissingTool() {
-        for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xrandr"})
+#ifndef KT_PING_WINDOW
+        return "libxcb1-dev";
+#else
+        for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "xrandr", "xev", "xprop"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 return tool;
         return nullptr;
+#endif
     }
     static std::string Text(const QRect& r) {
         return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
@@ -54,6 +63,28 @@ protected:
         return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                      field("Height"));
     }
+    // What the server said of the windows it made, moved and showed.
+    const QString& Log() {
+        m_roots->process.waitForReadyRead(5);
+        m_log += QString::fromLatin1(m_roots->process.readAllStandardOutput());
+        return m_log;
+    }
+    // The place `window` showed at, once the program has done all that
+    // showing it made it do: by then the window still stands there, or it
+    // moved as the user looked.  Only its showing is waited for.
+    ::testing::AssertionResult ShownAndStaying(const QString& window, QRect* place) {
+        std::optional<testsupport::ShownPlace> shown;
+        if (!WaitFor([&] { return (shown = testsupport::PlaceShownAt(Log(), window)).has_value(); }))
+            return ::testing::AssertionFailure() << "the server never showed " << window.toStdString();
+        if (!testsupport::CaughtUp(m_env, window))
+            return ::testing::AssertionFailure() << "the program never answered";
+        *place = shown->place;
+        const QRect now = Geometry(shown->top);
+        if (now != shown->place)
+            return ::testing::AssertionFailure()
+                   << "shown at " << Text(shown->place) << ", then moved to " << Text(now);
+        return ::testing::AssertionSuccess();
+    }
     // The program's visible windows.
     QStringList Windows() {
         return Run({"xdotool", "search", "--onlyvisible", "--pid",
@@ -67,6 +98,8 @@ protected:
     QString StartProgram(const QString& size, const QStringList& monitors = {},
                          const QList<std::pair<QString, QString>>& env = {}) {
         m_program.reset();
+        m_roots.reset();
+        m_log.clear();
         m_server = std::make_unique<testsupport::Xvfb>(size + "x24");
         if (m_server->Display().isEmpty()) {
             ADD_FAILURE() << m_server->Errors().toStdString();
@@ -86,6 +119,17 @@ protected:
         }
         for (const auto& [name, value] : env)
             m_env.insert(name, value);
+        // Watching before the program makes its first window: xev hears the
+        // root once it reports a change of a property set on it.
+        m_roots = std::make_unique<testsupport::ChildProcess>();
+        if (!m_roots->Start(m_env, {"xev", "-root", "-event", "substructure", "-event", "property"}) ||
+            !WaitFor([&] {
+                Run({"xprop", "-root", "-f", "KT_WATCHED", "8s", "-set", "KT_WATCHED", "1"});
+                return Log().contains("KT_WATCHED");
+            })) {
+            ADD_FAILURE() << "xev never heard the root";
+            return {};
+        }
         m_program = std::make_unique<testsupport::ChildProcess>();
         if (!m_program->Start(m_env, {KT_PROGRAM}))
             return {};
@@ -100,6 +144,8 @@ protected:
     QTemporaryDir m_home;
     QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
     std::unique_ptr<testsupport::Xvfb> m_server;
+    std::unique_ptr<testsupport::ChildProcess> m_roots;
+    QString m_log;
     std::unique_ptr<testsupport::ChildProcess> m_program;
 };
 
@@ -120,15 +166,16 @@ TEST_F(ScreensOnXServer, TheMainWindowKeepsItsTitleStripOnAScreenSmallerThanIt) 
         ASSERT_FALSE(main.isEmpty());
         const QRect screen(QPoint(0, 0), QSize(QString(c.screen).section('x', 0, 0).toInt(),
                                                QString(c.screen).section('x', 1, 1).toInt()));
-        // Within a logical pixel of the middle (two device pixels), or at
-        // the corner; the program may still be placing it as it shows.
         QRect window;
-        EXPECT_TRUE(WaitFor([&] {
-            window = Geometry(main);
-            const QPoint off = window.center() - screen.center();
-            return (window.width() > screen.width()) == !c.fits &&
-                   (c.fits ? std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2 : window.topLeft().isNull());
-        })) << Text(window);
+        ASSERT_TRUE(ShownAndStaying(main, &window));
+        ASSERT_EQ(window.width() > screen.width(), !c.fits) << Text(window);
+        if (c.fits) {
+            // Within a logical pixel of the middle: two device pixels.
+            EXPECT_LE(std::abs(window.center().x() - screen.center().x()), 2) << Text(window);
+            EXPECT_LE(std::abs(window.center().y() - screen.center().y()), 2) << Text(window);
+        } else {
+            EXPECT_EQ(Text(window), Text(QRect(QPoint(0, 0), window.size())));
+        }
     }
 }
 
@@ -156,7 +203,8 @@ TEST_F(ScreensOnXServer, ADialogOpensOnTheMonitorThatShowsTheMostOfItsOwner) {
     ASSERT_FALSE(main.isEmpty());
     // The program sees two screens: it opens on the primary.
     QRect opened;
-    ASSERT_TRUE(WaitFor([&] { return left.contains(opened = Geometry(main)); })) << Text(opened);
+    ASSERT_TRUE(ShownAndStaying(main, &opened));
+    ASSERT_TRUE(left.contains(opened)) << Text(opened);
 
     // 500 pixels of it left on the right monitor.
     ASSERT_TRUE(Succeeds({"xdotool", "windowmove", main, "2700", QString::number(opened.y())}));
@@ -174,10 +222,9 @@ TEST_F(ScreensOnXServer, ADialogOpensOnTheMonitorThatShowsTheMostOfItsOwner) {
         return !about.isEmpty();
     })) << "no about box";
     QRect dialog;
-    EXPECT_TRUE(WaitFor([&] {
-        dialog = Geometry(about);
-        return right.contains(dialog) && dialog.intersects(Geometry(main));
-    })) << Text(dialog);
+    ASSERT_TRUE(ShownAndStaying(about, &dialog));
+    EXPECT_TRUE(right.contains(dialog)) << Text(dialog);
+    EXPECT_TRUE(dialog.intersects(Geometry(main))) << Text(dialog);
 }
 
 } // namespace

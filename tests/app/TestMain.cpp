@@ -1,6 +1,7 @@
 // Window tests need an application object; the offscreen platform needs no display.
 
 #include "platform/sys/MessageQueue.h"
+#include "tests/support/LayerResetBetweenTests.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::AttachQueueToEventLoop();
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::LayerResetBetweenTests::Install();
     return RUN_ALL_TESTS();
 }

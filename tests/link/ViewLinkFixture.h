@@ -19,10 +19,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -102,6 +104,26 @@ inline void ResetLinkGlobals() {
     g_nLastFirmwareStep = 0;
     g_bChinese = 0;
     g_hUsbRead.Set(nullptr);
+    // Set while online, a setter marks what it changed for sending: a
+    // model built after a test left it on would send its defaults.
+    g_bOnline = 0;
+    g_bTransferBusy = 0;
+    // The change tracker's pending writes outlive a link: one a test left
+    // behind (a name save whose link stopped before its pick) would go out
+    // at the next test's first idle step and make its current preset 0.
+    g_bNameCheckPending = 0;
+    g_bPresetNamePending = 0;
+    g_bSysBlock5Pending = 0;
+    g_bSysBlock2Pending = 0;
+    g_bPresetLocked = 0;
+    g_bPresetUnlocking = 0;
+    g_bDeviceLocked = 0;
+    g_bOutputMapLocked = 0;
+    g_nInputMode = 0;
+    g_nCurOutChannel = 0;
+    g_bNetLinkUp = 0;
+    std::fill(std::begin(g_OutLinkTable), std::end(g_OutLinkTable), 0);
+    g_saFreeUsbPaths.clear();
 }
 
 class ViewLink : public ::testing::Test {

@@ -1,6 +1,8 @@
 // A compositor may drop the release of the press that opened a drop-down
-// list (it falls between its leave and enter around the list's grab): the
-// next press is the control's under the pointer, not the list's button's.
+// list (it falls between its leave and enter around the list's grab).  The
+// test sends that press without its release and ends the list itself, as the
+// compositor ends a popup at a press outside it; the next press is then the
+// control's under the pointer, not the list's button's.
 
 #include "controls/ComBoxBtn.h"
 #include "pages/output/DelayDlg.h"
@@ -49,10 +51,10 @@ TEST_F(LostReleaseOnWayland, ThePressAfterTheListsLostReleaseActsWhereThePointer
     QWindow* main = HostOf(*View())->window()->windowHandle();
     const auto at = [&](const CWnd& wnd) { return HostOf(wnd)->mapTo(HostOf(wnd)->window(), Centre(wnd)); };
     clock->Advance(1000);
-    QTest::mousePress(main, Qt::LeftButton, Qt::NoModifier, at(slope)); // its release lost
+    QTest::mousePress(main, Qt::LeftButton, Qt::NoModifier, at(slope)); // no release follows
     ASSERT_TRUE(PumpUntil([&] { return drop->isVisible() && drop->windowHandle()->isExposed(); }));
-    // The compositor ends the list at the next press, outside it, before
-    // the press reaches the main window.
+    // The test closes the list's window as the compositor would at the next
+    // press, outside the list, before that press reaches the main window.
     drop->windowHandle()->close();
     ASSERT_TRUE(PumpUntil([&] { return !drop->isVisible(); }));
     clock->Advance(1000);

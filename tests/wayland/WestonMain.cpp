@@ -9,6 +9,7 @@
 // and skip.
 
 #include "platform/sys/MessageQueue.h"
+#include "tests/support/LayerResetBetweenTests.h"
 #include "tests/support/Xvfb.h"
 #include "tests/wayland/Weston.h"
 
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         platform::AttachQueueToEventLoop();
+        testsupport::LayerResetBetweenTests::Install();
         code = RUN_ALL_TESTS();
     }
     testsupport::StopProcess(server);
