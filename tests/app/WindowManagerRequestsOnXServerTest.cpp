@@ -37,6 +37,8 @@ using testsupport::ChildProcess;
 
 constexpr UINT kLoadMachinePresetPosition = 1;
 constexpr UINT kLoadAllPresetsPosition = 6;
+constexpr UINT kSystemMenuButton = 8802;
+constexpr int kAboutPosition = 4;
 // Below the link's limit for an answer: a held transfer crawls on, it does
 // not fail.
 constexpr int kHeldReplyMs = 400;
@@ -47,7 +49,7 @@ protected:
 #ifndef KT_PING_WINDOW
         return "libxcb1-dev";
 #else
-        for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "wmctrl"})
+        for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "wmctrl", "xev"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 return tool;
         return nullptr;
@@ -74,6 +76,7 @@ protected:
     void FindPlaces() {
         ASSERT_TRUE(Start());
         m_presetButton = Centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton)));
+        m_systemButton = Centre(*View()->GetDlgItem(int(kSystemMenuButton)));
         apptest::WhenOpen<CProgramDlg>([this](CProgramDlg& d) {
             m_loadButton = Centre(d.m_btnAction);
             d.EndDialog(IDCANCEL);
@@ -243,6 +246,7 @@ protected:
     sim::SimTcpServer m_server{m_processor};
     std::atomic<bool> m_held = false;
     QPoint m_presetButton;
+    QPoint m_systemButton;
     QPoint m_loadButton;
     QProcessEnvironment m_env;
     std::unique_ptr<testsupport::Xvfb> m_xvfb;
@@ -353,6 +357,50 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindow
             << "the keys did not come back: they are on " << keys().toStdString();
         EXPECT_TRUE(Running());
     }
+}
+
+// Escape sent to the about box's window, as automation tools send keys: the
+// press goes to the window that has the keys through the server, which then
+// holds the key, and the release to the box, gone by then.  The key repeats
+// on, yet the menu button's menu stays open for the keys typed next, and
+// does so again once the key is released and the same happens anew.
+TEST_F(WindowManagerRequestsOnXServer, TheMenuButtonsMenuStaysOpenAfterAboutClosedByAWindowsKeyEvent) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    const QString main = StartSession("openbox");
+    ASSERT_FALSE(main.isEmpty());
+    const auto shown = [&] { return Run(Search()).split('\n', Qt::SkipEmptyParts).size(); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Choose(main, m_systemButton, kAboutPosition)) << "no system menu";
+        QString about;
+        ASSERT_TRUE(WaitFor([&] {
+            return !(about = Shown("About", main)).isEmpty() && Run({"xdotool", "getwindowfocus"}) == about;
+        })) << "no About with the keys";
+        ChildProcess keys;
+        ASSERT_TRUE(keys.Start(m_env, {"xev", "-id", main, "-event", "keyboard"}));
+        // Fails at the release, whose window is gone.
+        Run({"xdotool", "key", "--window", about, "Escape"});
+        ASSERT_TRUE(WaitFor([&] { return Shown("About", main).isEmpty(); })) << "About stays";
+        // The server repeats the key it holds to the main window.
+        QByteArray heard;
+        ASSERT_TRUE(WaitFor([&] {
+            keys.process.waitForReadyRead(50);
+            heard += keys.process.readAllStandardOutput();
+            return heard.count("KeyPress") >= 2;
+        })) << "the key is not held";
+
+        ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", main, QString::number(m_systemButton.x()),
+                              QString::number(m_systemButton.y()), "click", "1"}));
+        ASSERT_TRUE(WaitFor([&] { return shown() == 2; })) << "no menu";
+        ASSERT_TRUE(CaughtUp(main));
+        EXPECT_EQ(shown(), 2) << "the menu closed by itself";
+        ASSERT_TRUE(Succeeds({"xdotool", "keyup", "Escape"}));
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}));
+        ASSERT_TRUE(WaitFor([&] { return shown() == 1; })) << "Escape leaves the menu open";
+    }
+    EXPECT_TRUE(Running());
 }
 
 } // namespace window_manager_requests_on_x
