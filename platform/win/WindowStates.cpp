@@ -150,6 +150,33 @@ Window* NoticeOver(const Window& top) {
     return nullptr;
 }
 
+bool ShownOnScreen(const Window& w) {
+    if (!w.Visible() || (w.IsOwnedPopup() && w.rect.isEmpty()))
+        return false;
+    if (!w.widget || !w.widget->isWindow() || !(w.widget->windowFlags() & Qt::BypassWindowManagerHint))
+        return true;
+    for (const Window* o = OwnerOf(w); o; o = OwnerOf(*o))
+        if (o->widget && o->widget->isMinimized())
+            return false;
+    return true;
+}
+
+void OwnedFollowOwnerState(QWidget* owner) {
+    for (QObject* child : owner->children()) {
+        auto* host = dynamic_cast<HostWidget*>(child);
+        const Window* w = host && host->isWindow() ? host->Record() : nullptr;
+        if (!w)
+            continue;
+        const bool shown = ShownOnScreen(*w);
+        host->setVisible(shown);
+        // Qt may have shown it again first, under the owner the manager
+        // brings back.
+        if (shown && (host->windowFlags() & Qt::BypassWindowManagerHint))
+            host->raise();
+        OwnedFollowOwnerState(host);
+    }
+}
+
 void ActivateHolder(Window* top) {
     Window* holder = HolderOf(top);
     if (!holder || !holder->widget)

@@ -16,6 +16,7 @@
 #include "tests/support/Xvfb.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -77,6 +79,7 @@ protected:
         ASSERT_TRUE(Start());
         m_presetButton = Centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton)));
         m_systemButton = Centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+        m_sourceButton = Centre(View()->GetSourceList());
         apptest::WhenOpen<CProgramDlg>([this](CProgramDlg& d) {
             m_loadButton = Centre(d.m_btnAction);
             d.EndDialog(IDCANCEL);
@@ -105,8 +108,9 @@ protected:
     }
 
     // The program on an X server of its own under the window manager `wm`,
-    // online; its main window.
-    QString StartSession(const char* wm) {
+    // online unless `online` is false (a held connect goes on); its main
+    // window.
+    QString StartSession(const char* wm, bool online = true) {
         EndSession();
         m_xvfb = std::make_unique<testsupport::Xvfb>("1600x1000x24");
         if (m_xvfb->Display().isEmpty()) {
@@ -135,7 +139,7 @@ protected:
         }
         // Online once the connect's synchronisation is over and the link
         // polls.
-        if (!WaitFor([&] {
+        if (online && !WaitFor([&] {
                 for (const sim::SimFrame& f : m_processor.Requests())
                     if (sim::IsStatusPoll(f))
                         return Notice().isEmpty();
@@ -212,6 +216,34 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The program's shown windows other than `main`.
+    QStringList Others(const QString& main) {
+        QStringList others = Run(Search()).split('\n', Qt::SkipEmptyParts);
+        others.removeAll(main);
+        return others;
+    }
+    // Whether `window` stands above the window manager's frame around
+    // `main` among the screen's windows.
+    bool Above(const QString& window, const QString& main) {
+        static const QRegularExpression parent(R"(Parent window id: (0x[0-9a-f]+))"),
+            root(R"(Root window id: (0x[0-9a-f]+))"),
+            child(R"(^\s+(0x[0-9a-f]+))", QRegularExpression::MultilineOption);
+        QString frame = QString::number(main.toULongLong(), 16).prepend("0x");
+        for (int depth = 0; depth < 8; ++depth) {
+            const QString tree = Run({"xwininfo", "-tree", "-id", frame});
+            const QString up = parent.match(tree).captured(1);
+            if (up.isEmpty() || up == root.match(tree).captured(1))
+                break;
+            frame = up;
+        }
+        // Children of the root, top first.
+        QStringList stack;
+        for (auto it = child.globalMatch(Run({"xwininfo", "-root", "-children"})); it.hasNext();)
+            stack << it.next().captured(1);
+        const qsizetype at = stack.indexOf(QString::number(window.toULongLong(), 16).prepend("0x"));
+        return at >= 0 && at < stack.indexOf(frame);
+    }
+
     // Asks the window manager to close `window` as `how` says.
     bool RequestClose(const char* how, const QString& window) {
         if (std::string(how) == "wmctrl")
@@ -247,6 +279,7 @@ protected:
     std::atomic<bool> m_held = false;
     QPoint m_presetButton;
     QPoint m_systemButton;
+    QPoint m_sourceButton;
     QPoint m_loadButton;
     QProcessEnvironment m_env;
     std::unique_ptr<testsupport::Xvfb> m_xvfb;
@@ -355,6 +388,66 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindow
         EXPECT_TRUE(state().contains("Normal")) << state().toStdString();
         EXPECT_TRUE(WaitFor([&] { return keys() == main; }))
             << "the keys did not come back: they are on " << keys().toStdString();
+        EXPECT_TRUE(Running());
+    }
+}
+
+// The windows of the program the manager does not handle, the transfer
+// notice and an open drop-down list, hide while the manager has the main
+// window minimised and show again above it at its restore; the transfer
+// goes on meanwhile.
+TEST_F(WindowManagerRequestsOnXServer, TheNoticeAndAnOpenListHideWithTheMinimisedMainWindow) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    for (const char* wm : {"openbox", "jwm"}) {
+        SCOPED_TRACE(wm);
+        m_held = true;
+        const QString main = StartSession(wm, false);
+        ASSERT_FALSE(main.isEmpty());
+        const auto state = [&] { return Run({"xprop", "-id", main, "WM_STATE"}); };
+        // Minimises the main window and brings it back; false when `owned`
+        // did not follow it.
+        const auto minimiseAndRestore = [&](const QString& owned, const std::function<void()>& meanwhile) {
+            if (!Succeeds({"xdotool", "windowminimize", main}) ||
+                !WaitFor([&] { return state().contains("Iconic"); })) {
+                ADD_FAILURE() << "never minimised";
+                return false;
+            }
+            EXPECT_TRUE(WaitFor([&] { return !Others(main).contains(owned); }))
+                << "it stays on the desktop over the minimised main window";
+            meanwhile();
+            EXPECT_TRUE(CaughtUp(main));
+            EXPECT_FALSE(Others(main).contains(owned)) << "shown again while the main window is minimised";
+            if (!Succeeds({"wmctrl", "-i", "-a", main}) ||
+                !WaitFor([&] { return state().contains("Normal"); })) {
+                ADD_FAILURE() << "never restored";
+                return false;
+            }
+            EXPECT_TRUE(WaitFor([&] { return Others(main).contains(owned) && Above(owned, main); }))
+                << "not back above the main window";
+            return !::testing::Test::HasFailure();
+        };
+
+        QString notice;
+        ASSERT_TRUE(WaitFor([&] { return !(notice = Notice()).isEmpty(); })) << "no notice at the connect";
+        ASSERT_TRUE(minimiseAndRestore(notice, [&] {
+            const std::size_t asked = m_processor.Requests().size();
+            EXPECT_TRUE(WaitFor([&] { return m_processor.Requests().size() > asked + 2; }))
+                << "the transfer stopped";
+        }));
+        ASSERT_FALSE(Notice().isEmpty()) << "the transfer was over before the restore";
+        m_held = false;
+        ASSERT_TRUE(WaitFor([&] { return Notice().isEmpty(); })) << "the transfer never ends";
+
+        ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", main, QString::number(m_sourceButton.x()),
+                              QString::number(m_sourceButton.y()), "click", "1"}));
+        QString list;
+        ASSERT_TRUE(WaitFor([&] {
+            const QStringList others = Others(main);
+            return others.size() == 1 && !(list = others[0]).isEmpty();
+        })) << "no list";
+        ASSERT_TRUE(minimiseAndRestore(list, [] {}));
         EXPECT_TRUE(Running());
     }
 }
