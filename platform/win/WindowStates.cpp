@@ -68,6 +68,16 @@ void EndPopupsOf(HWND outer) {
         EndPopupUnasked(hwnd);
 }
 
+bool EndPopupsOutside(HWND inside) {
+    std::vector<HWND> open;
+    for (const auto& [hwnd, w] : Windows().windows)
+        if (w->IsOwnedPopup() && w->Visible() && !w->rect.isEmpty() && !SitsIn(inside, hwnd))
+            open.push_back(hwnd);
+    for (const HWND hwnd : open)
+        EndPopupUnasked(hwnd);
+    return !open.empty();
+}
+
 void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree) {
     QWindow* handle = widget->windowHandle();
     if (!handle || !NativeWayland())

@@ -23,6 +23,10 @@ void EndPopupUnasked(HWND hwnd);
 // window system moved or sized it unasked and left them away from their
 // controls, or it is being disabled.
 void EndPopupsOf(HWND outer);
+// The open drop-downs that `inside` does not sit in close, choosing
+// nothing, whether or not they took the keys: a press elsewhere, or Escape
+// while the keys are elsewhere, ends them.  False when none was open.
+bool EndPopupsOutside(HWND inside);
 // On a Wayland compositor: the states it gives a window that does not offer
 // them are taken back; `sizeFree` is set while the window must take any size.
 void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree);

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -80,6 +82,14 @@ protected:
         m_presetButton = Centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton)));
         m_systemButton = Centre(*View()->GetDlgItem(int(kSystemMenuButton)));
         m_sourceButton = Centre(View()->GetSourceList());
+        m_slopeButton = Centre(View()->GetOutputPage().m_cbHighSlope);
+        // A place of the main window that no control covers.
+        const QWidget* view = platform::win::Window::From(View()->GetSafeHwnd())->widget;
+        const QWidget* top = view->window();
+        for (int y = 4; y < top->height() && m_barePlace.isNull(); y += 6)
+            for (int x = 4; x < top->width() && m_barePlace.isNull(); x += 6)
+                if (top->childAt(x, y) == view)
+                    m_barePlace = QPoint(x, y);
         apptest::WhenOpen<CProgramDlg>([this](CProgramDlg& d) {
             m_loadButton = Centre(d.m_btnAction);
             d.EndDialog(IDCANCEL);
@@ -87,6 +97,7 @@ protected:
         View()->SendMessage(WM_COMMAND, apptest::kLoadMachinePresetItem, 0);
         Stop();
         ASSERT_FALSE(m_loadButton.isNull());
+        ASSERT_FALSE(m_barePlace.isNull());
     }
     static QPoint Centre(CWnd& control) {
         CRect r;
@@ -107,10 +118,14 @@ protected:
         return m_program && m_program->process.state() != QProcess::NotRunning;
     }
 
-    // The program on an X server of its own under the window manager `wm`,
-    // online unless `online` is false (a held connect goes on); its main
-    // window.
-    QString StartSession(const char* wm, bool online = true) {
+    enum class Link {
+        Online,     // connected, the connect's transfer over
+        Connecting, // the connect's transfer may go on
+        None,       // pointed at no processor
+    };
+    // The program on an X server of its own under the window manager `wm`;
+    // its main window.
+    QString StartSession(const char* wm, Link link = Link::Online) {
         EndSession();
         m_xvfb = std::make_unique<testsupport::Xvfb>("1600x1000x24");
         if (m_xvfb->Display().isEmpty()) {
@@ -127,8 +142,10 @@ protected:
             return {};
         }
         m_processor.ClearRequests();
-        m_env.insert("KT_DEVICE_IP", "127.0.0.1");
-        m_env.insert("KT_DEVICE_PORT", QString::number(m_server.Port()));
+        if (link != Link::None) {
+            m_env.insert("KT_DEVICE_IP", "127.0.0.1");
+            m_env.insert("KT_DEVICE_PORT", QString::number(m_server.Port()));
+        }
         m_program = std::make_unique<ChildProcess>();
         if (!m_program->Start(m_env, {KT_PROGRAM}))
             return {};
@@ -139,7 +156,7 @@ protected:
         }
         // Online once the connect's synchronisation is over and the link
         // polls.
-        if (online && !WaitFor([&] {
+        if (link == Link::Online && !WaitFor([&] {
                 for (const sim::SimFrame& f : m_processor.Requests())
                     if (sim::IsStatusPoll(f))
                         return Notice().isEmpty();
@@ -280,6 +297,8 @@ protected:
     QPoint m_presetButton;
     QPoint m_systemButton;
     QPoint m_sourceButton;
+    QPoint m_slopeButton;
+    QPoint m_barePlace;
     QPoint m_loadButton;
     QProcessEnvironment m_env;
     std::unique_ptr<testsupport::Xvfb> m_xvfb;
@@ -403,7 +422,7 @@ TEST_F(WindowManagerRequestsOnXServer, TheNoticeAndAnOpenListHideWithTheMinimise
     for (const char* wm : {"openbox", "jwm"}) {
         SCOPED_TRACE(wm);
         m_held = true;
-        const QString main = StartSession(wm, false);
+        const QString main = StartSession(wm, Link::Connecting);
         ASSERT_FALSE(main.isEmpty());
         const auto state = [&] { return Run({"xprop", "-id", main, "WM_STATE"}); };
         // Minimises the main window and brings it back; false when `owned`
@@ -450,6 +469,77 @@ TEST_F(WindowManagerRequestsOnXServer, TheNoticeAndAnOpenListHideWithTheMinimise
         ASSERT_TRUE(minimiseAndRestore(list, [] {}));
         EXPECT_TRUE(Running());
     }
+}
+
+// A drop-down list opened while the program is stalled, the pointer gone
+// from its button before the program reads its moves (they merge into the
+// last): its button never sees the pointer over it with the list open, and
+// the list never takes the keys.  It ends all the same at a click beside it,
+// at Escape, and at a click on another list's button, whose list opens.
+TEST_F(WindowManagerRequestsOnXServer, AListThatNeverTookTheKeysEndsAtAClickOutsideAndAtEscape) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    const QString main = StartSession("openbox", Link::None);
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-a", main}));
+    ASSERT_TRUE(WaitFor([&] { return Run({"xdotool", "getwindowfocus"}) == main; }));
+    const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    const struct {
+        const char* what;
+        QStringList input;
+        int listsAfter;
+    } ends[] = {
+        {"a click on a bare place",
+         QStringList{"mousemove", "--window", main} + at(m_barePlace) << "click"
+                                                                      << "1",
+         0},
+        {"Escape", {"key", "Escape"}, 0},
+        {"a click on another list's button",
+         QStringList{"mousemove", "--window", main} + at(m_slopeButton) << "click"
+                                                                        << "1",
+         1},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.what);
+        // A click elsewhere first: the button's click is not the second
+        // of a double click.
+        ASSERT_TRUE(Succeeds(QStringList{"xdotool", "mousemove", "--window", main} + at(m_barePlace)
+                             << "click"
+                             << "1"));
+        QString list;
+        {
+            // The program's loop held while the pointer clicks the button,
+            // moves over it and leaves it.
+            const pid_t pid = pid_t(m_program->process.processId());
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            struct Resume {
+                pid_t pid;
+                ~Resume() { ::kill(pid, SIGCONT); }
+            } const resume{pid};
+            ASSERT_TRUE(Succeeds(QStringList{"xdotool", "mousemove", "--window", main} + at(m_sourceButton)
+                                 << "click"
+                                 << "1"));
+            ASSERT_TRUE(Succeeds({"xdotool", "mousemove_relative", "1", "0"}));
+            ASSERT_TRUE(Succeeds(QStringList{"xdotool", "mousemove", "--window", main} + at(m_barePlace)));
+        }
+        ASSERT_TRUE(CaughtUp(main));
+        ASSERT_EQ(Others(main).size(), 1) << "no list opened";
+        list = Others(main)[0];
+
+        ASSERT_TRUE(Succeeds(QStringList{"xdotool"} + end.input));
+        ASSERT_TRUE(CaughtUp(main));
+        const QStringList after = Others(main);
+        EXPECT_FALSE(after.contains(list)) << "the list stays open";
+        EXPECT_EQ(after.size(), end.listsAfter);
+        // The other list, opened with the keys, ends at Escape as before.
+        if (!after.isEmpty()) {
+            ASSERT_TRUE(Succeeds({"xdotool", "mousemove_relative", "1", "0"}));
+            ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}));
+            EXPECT_TRUE(WaitFor([&] { return Others(main).isEmpty(); }));
+        }
+    }
+    EXPECT_TRUE(Running());
 }
 
 // Escape sent to the about box's window, as automation tools send keys: the
