@@ -177,12 +177,16 @@ void OwnedFollowOwnerState(QWidget* owner) {
         const Window* w = host && host->isWindow() ? host->Record() : nullptr;
         if (!w)
             continue;
-        const bool shown = ShownOnScreen(*w);
-        host->setVisible(shown);
-        // Qt may have shown it again first, under the owner the manager
-        // brings back.
-        if (shown && (host->windowFlags() & Qt::BypassWindowManagerHint))
-            host->raise();
+        // The manager's own windows (a dialog) follow their owner as it
+        // decides.
+        if (host->windowFlags() & Qt::BypassWindowManagerHint) {
+            const bool shown = ShownOnScreen(*w);
+            host->setVisible(shown);
+            // Qt may have shown it again first, under the owner the
+            // manager brings back.
+            if (shown)
+                host->raise();
+        }
         OwnedFollowOwnerState(host);
     }
 }
