@@ -510,7 +510,6 @@ TEST_F(WindowManagerRequestsOnXServer, AListThatNeverTookTheKeysEndsAtAClickOuts
         ASSERT_TRUE(Succeeds(QStringList{"xdotool", "mousemove", "--window", main} + at(m_barePlace)
                              << "click"
                              << "1"));
-        QString list;
         {
             // The program's loop held while the pointer clicks the button,
             // moves over it and leaves it.
@@ -528,7 +527,7 @@ TEST_F(WindowManagerRequestsOnXServer, AListThatNeverTookTheKeysEndsAtAClickOuts
         }
         ASSERT_TRUE(CaughtUp(main));
         ASSERT_EQ(Others(main).size(), 1) << "no list opened";
-        list = Others(main)[0];
+        const QString list = Others(main)[0];
 
         ASSERT_TRUE(Succeeds(QStringList{"xdotool"} + end.input));
         ASSERT_TRUE(CaughtUp(main));
