@@ -253,6 +253,7 @@ void HostWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (!m_window || e->type() != QEvent::WindowStateChange || !isWindow())
         return;
+    OwnedFollowOwnerState(this);
     if (!isMinimized()) {
         m_window->minimizedByProgram = false;
     } else if (!MayMinimize(*m_window)) {

@@ -32,6 +32,11 @@ bool Deliver(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
 // virtual key only types.
 void KeyDown(UINT virtualKey, const QString& chars, bool repeat, bool system) {
     const HWND focus = Input().focus;
+    // A drop-down opened without taking the keys (its button never saw the
+    // pointer come over it) ends at Escape all the same, and the key does
+    // nothing more.
+    if (virtualKey == VK_ESCAPE && !repeat && EndPopupsOutside(focus))
+        return;
     if (!TakesInput(focus))
         return;
     LPARAM flags = 1; // the repeat count
@@ -164,6 +169,9 @@ void MouseInput(HWND hwnd, UINT message, POINT point, UINT keys) {
     const QPoint client = screen - t->ScreenOrigin();
     if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
         LeavePopupFocus(target);
+        // A drop-down ends at a press outside it whether or not it took
+        // the keys.
+        EndPopupsOutside(target);
         t = Window::From(target);
         if (!t)
             return;

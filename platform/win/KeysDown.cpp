@@ -3,7 +3,14 @@
 #include "platform/win/InputState.h"
 #include "platform/win/KeyTranslation.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
+#include <cstdlib>
 
 namespace platform::win {
 
@@ -37,6 +44,26 @@ UINT NoteKeyRelease(const QKeyEvent& e) {
 
 void ForgetKeysDown() {
     Input().keysDown.clear();
+}
+
+QSet<quint32> KeysHeldNow() {
+    QSet<quint32> held;
+    for (const auto& [key, virtualKey] : Input().keysDown)
+        held.insert(key);
+#if QT_CONFIG(xcb)
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_query_keymap_reply_t* keymap = c ? xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr) : nullptr;
+    if (keymap) {
+        // One bit a key code, as Qt's events carry it for the scan code.
+        for (quint32 code = 8; code < 256; ++code)
+            if (keymap->keys[code / 8] & (1u << (code % 8)))
+                held.insert(code);
+        std::free(keymap);
+    }
+#endif
+    return held;
 }
 
 } // namespace platform::win

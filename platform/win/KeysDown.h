@@ -6,6 +6,8 @@
 
 #include "platform/win/WinDefs.h"
 
+#include <QSet>
+
 class QKeyEvent;
 
 namespace platform::win {
@@ -19,5 +21,9 @@ bool NoteKeyPress(const QKeyEvent& e);
 UINT NoteKeyRelease(const QKeyEvent& e);
 // A key whose release may go elsewhere is no longer down for the layer.
 void ForgetKeysDown();
+// The keys down now, each as NoteKeyPress knows it: those the layer saw go
+// down and, on an X server, every key the server holds down, whichever
+// window its press went to.
+QSet<quint32> KeysHeldNow();
 
 } // namespace platform::win

@@ -4,12 +4,14 @@
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/InputState.h"
 #include "platform/win/KeyboardLoss.h"
+#include "platform/win/KeysDown.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWindow>
 
@@ -83,6 +85,34 @@ namespace {
 // The window a Qt menu was opened for.
 constexpr const char* kMenuOwner = "kt_menuOwner";
 
+// Keys held down as a menu opens act in it only once pressed anew: their
+// repeats choose nothing there.  A key whose release never came (a tool's
+// key sent to a window that went at its press) repeats on for good, and
+// would close every menu as it opens.
+class HeldKeysIgnored final : public QObject {
+public:
+    explicit HeldKeysIgnored(QMenu& menu) : m_held(KeysHeldNow()) {
+        menu.installEventFilter(this);
+        for (QMenu* sub : menu.findChildren<QMenu*>())
+            sub->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, e);
+        const quint32 code = static_cast<QKeyEvent*>(e)->nativeScanCode();
+        if (!code || !m_held.contains(code))
+            return false;
+        if (e->type() == QEvent::KeyRelease)
+            m_held.remove(code);
+        return true;
+    }
+
+private:
+    QSet<quint32> m_held;
+};
+
 // The program's tracker: a Qt menu, run until it closes.
 class QtMenuTracker final : public PopupMenuTracker {
 public:
@@ -103,6 +133,7 @@ public:
                  {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
                 QObject::connect(ownerWindow, changed, &qmenu, &QMenu::close);
         // The menu takes the keyboard: the keys down now come up in it.
+        const HeldKeysIgnored held(qmenu);
         KeyboardGoesElsewhere();
         QAction* chosen = qmenu.exec(at);
         return chosen ? chosen->data().toUInt() : 0;

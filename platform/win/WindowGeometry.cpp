@@ -85,9 +85,7 @@ void Window::SyncWidget() {
         placesAsked.push_back(placed.topLeft());
     }
     widget->setGeometry(placed);
-    // A popup made visible before it was placed keeps that state without a
-    // Qt window of no size.
-    widget->setVisible(Visible() && !(IsOwnedPopup() && rect.isEmpty()));
+    widget->setVisible(ShownOnScreen(*this));
     widget->setEnabled(Enabled());
     if (widget->isWindow())
         SyncOwnedEnabled(widget);

@@ -68,6 +68,16 @@ void EndPopupsOf(HWND outer) {
         EndPopupUnasked(hwnd);
 }
 
+bool EndPopupsOutside(HWND inside) {
+    std::vector<HWND> open;
+    for (const auto& [hwnd, w] : Windows().windows)
+        if (w->IsOwnedPopup() && w->Visible() && !w->rect.isEmpty() && !SitsIn(inside, hwnd))
+            open.push_back(hwnd);
+    for (const HWND hwnd : open)
+        EndPopupUnasked(hwnd);
+    return !open.empty();
+}
+
 void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree) {
     QWindow* handle = widget->windowHandle();
     if (!handle || !NativeWayland())
@@ -148,6 +158,37 @@ Window* NoticeOver(const Window& top) {
             return w;
     }
     return nullptr;
+}
+
+bool ShownOnScreen(const Window& w) {
+    if (!w.Visible() || (w.IsOwnedPopup() && w.rect.isEmpty()))
+        return false;
+    if (!w.widget || !w.widget->isWindow() || !(w.widget->windowFlags() & Qt::BypassWindowManagerHint))
+        return true;
+    for (const Window* o = OwnerOf(w); o; o = OwnerOf(*o))
+        if (o->widget && o->widget->isMinimized())
+            return false;
+    return true;
+}
+
+void OwnedFollowOwnerState(QWidget* owner) {
+    for (QObject* child : owner->children()) {
+        auto* host = dynamic_cast<HostWidget*>(child);
+        const Window* w = host && host->isWindow() ? host->Record() : nullptr;
+        if (!w)
+            continue;
+        // The manager's own windows (a dialog) follow their owner as it
+        // decides.
+        if (host->windowFlags() & Qt::BypassWindowManagerHint) {
+            const bool shown = ShownOnScreen(*w);
+            host->setVisible(shown);
+            // Qt may have shown it again first, under the owner the
+            // manager brings back.
+            if (shown)
+                host->raise();
+        }
+        OwnedFollowOwnerState(host);
+    }
 }
 
 void ActivateHolder(Window* top) {

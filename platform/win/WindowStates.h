@@ -23,6 +23,10 @@ void EndPopupUnasked(HWND hwnd);
 // window system moved or sized it unasked and left them away from their
 // controls, or it is being disabled.
 void EndPopupsOf(HWND outer);
+// The open drop-downs that `inside` does not sit in close, choosing
+// nothing, whether or not they took the keys: a press elsewhere, or Escape
+// while the keys are elsewhere, ends them.  False when none was open.
+bool EndPopupsOutside(HWND inside);
 // On a Wayland compositor: the states it gives a window that does not offer
 // them are taken back; `sizeFree` is set while the window must take any size.
 void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree);
@@ -46,6 +50,14 @@ void SyncOwnedEnabled(QWidget* owner);
 // The notice shown over `top` (an owned window the user cannot close; the
 // latest when more show), or null.
 Window* NoticeOver(const Window& top);
+// Whether the window's Qt window shows: a visible window, but a popup made
+// visible before it was placed, and an owned window the window manager does
+// not handle (a drop-down, the notice) while an owner of it is minimised:
+// the manager hides only the windows it handles along with their owner.
+bool ShownOnScreen(const Window& w);
+// The windows `owner` owns follow its minimise and restore: those the
+// manager does not handle hide with it, and show again above it.
+void OwnedFollowOwnerState(QWidget* owner);
 // Brings the holder of a disabled top-level window forward as the desktop's
 // active window, the one the keys go to.
 void ActivateHolder(Window* top);

@@ -3,7 +3,10 @@
 // close request (Alt+F4, the manager's close) while the transfer notice
 // shows closes nothing and the transfer ends whole, and closes as before
 // once the notice has gone; the manager's minimise request minimises the
-// main window, and the manager brings it back.
+// main window, and the manager brings it back, the notice and an open list
+// hidden meanwhile.  And what the desktop sends besides, as a real one does:
+// a list opened while the program was stalled still ends at a click or
+// Escape, and a key held on after its window went closes no menu.
 
 #include "app/ProgramDlg.h"
 #include "model/PresetJson.h"
@@ -16,13 +19,17 @@
 #include "tests/support/Xvfb.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +44,8 @@ using testsupport::ChildProcess;
 
 constexpr UINT kLoadMachinePresetPosition = 1;
 constexpr UINT kLoadAllPresetsPosition = 6;
+constexpr UINT kSystemMenuButton = 8802;
+constexpr int kAboutPosition = 4;
 // Below the link's limit for an answer: a held transfer crawls on, it does
 // not fail.
 constexpr int kHeldReplyMs = 400;
@@ -47,7 +56,7 @@ protected:
 #ifndef KT_PING_WINDOW
         return "libxcb1-dev";
 #else
-        for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "wmctrl"})
+        for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "wmctrl", "xev"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 return tool;
         return nullptr;
@@ -74,6 +83,16 @@ protected:
     void FindPlaces() {
         ASSERT_TRUE(Start());
         m_presetButton = Centre(*View()->GetDlgItem(int(apptest::kPresetMenuButton)));
+        m_systemButton = Centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+        m_sourceButton = Centre(View()->GetSourceList());
+        m_slopeButton = Centre(View()->GetOutputPage().m_cbHighSlope);
+        // A place of the main window that no control covers.
+        const QWidget* view = platform::win::Window::From(View()->GetSafeHwnd())->widget;
+        const QWidget* top = view->window();
+        for (int y = 4; y < top->height() && m_barePlace.isNull(); y += 6)
+            for (int x = 4; x < top->width() && m_barePlace.isNull(); x += 6)
+                if (top->childAt(x, y) == view)
+                    m_barePlace = QPoint(x, y);
         apptest::WhenOpen<CProgramDlg>([this](CProgramDlg& d) {
             m_loadButton = Centre(d.m_btnAction);
             d.EndDialog(IDCANCEL);
@@ -81,6 +100,7 @@ protected:
         View()->SendMessage(WM_COMMAND, apptest::kLoadMachinePresetItem, 0);
         Stop();
         ASSERT_FALSE(m_loadButton.isNull());
+        ASSERT_FALSE(m_barePlace.isNull());
     }
     static QPoint Centre(CWnd& control) {
         CRect r;
@@ -101,9 +121,14 @@ protected:
         return m_program && m_program->process.state() != QProcess::NotRunning;
     }
 
-    // The program on an X server of its own under the window manager `wm`,
-    // online; its main window.
-    QString StartSession(const char* wm) {
+    enum class Link {
+        Online,     // connected, the connect's transfer over
+        Connecting, // the connect's transfer may go on
+        None,       // pointed at no processor
+    };
+    // The program on an X server of its own under the window manager `wm`;
+    // its main window.
+    QString StartSession(const char* wm, Link link = Link::Online) {
         EndSession();
         m_xvfb = std::make_unique<testsupport::Xvfb>("1600x1000x24");
         if (m_xvfb->Display().isEmpty()) {
@@ -120,8 +145,10 @@ protected:
             return {};
         }
         m_processor.ClearRequests();
-        m_env.insert("KT_DEVICE_IP", "127.0.0.1");
-        m_env.insert("KT_DEVICE_PORT", QString::number(m_server.Port()));
+        if (link != Link::None) {
+            m_env.insert("KT_DEVICE_IP", "127.0.0.1");
+            m_env.insert("KT_DEVICE_PORT", QString::number(m_server.Port()));
+        }
         m_program = std::make_unique<ChildProcess>();
         if (!m_program->Start(m_env, {KT_PROGRAM}))
             return {};
@@ -132,7 +159,7 @@ protected:
         }
         // Online once the connect's synchronisation is over and the link
         // polls.
-        if (!WaitFor([&] {
+        if (link == Link::Online && !WaitFor([&] {
                 for (const sim::SimFrame& f : m_processor.Requests())
                     if (sim::IsStatusPoll(f))
                         return Notice().isEmpty();
@@ -209,6 +236,34 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The program's shown windows other than `main`.
+    QStringList Others(const QString& main) {
+        QStringList others = Run(Search()).split('\n', Qt::SkipEmptyParts);
+        others.removeAll(main);
+        return others;
+    }
+    // Whether `window` stands above the window manager's frame around
+    // `main` among the screen's windows.
+    bool Above(const QString& window, const QString& main) {
+        static const QRegularExpression parent(R"(Parent window id: (0x[0-9a-f]+))"),
+            root(R"(Root window id: (0x[0-9a-f]+))"),
+            child(R"(^\s+(0x[0-9a-f]+))", QRegularExpression::MultilineOption);
+        QString frame = QString::number(main.toULongLong(), 16).prepend("0x");
+        for (int depth = 0; depth < 8; ++depth) {
+            const QString tree = Run({"xwininfo", "-tree", "-id", frame});
+            const QString up = parent.match(tree).captured(1);
+            if (up.isEmpty() || up == root.match(tree).captured(1))
+                break;
+            frame = up;
+        }
+        // Children of the root, top first.
+        QStringList stack;
+        for (auto it = child.globalMatch(Run({"xwininfo", "-root", "-children"})); it.hasNext();)
+            stack << it.next().captured(1);
+        const qsizetype at = stack.indexOf(QString::number(window.toULongLong(), 16).prepend("0x"));
+        return at >= 0 && at < stack.indexOf(frame);
+    }
+
     // Asks the window manager to close `window` as `how` says.
     bool RequestClose(const char* how, const QString& window) {
         if (std::string(how) == "wmctrl")
@@ -243,6 +298,10 @@ protected:
     sim::SimTcpServer m_server{m_processor};
     std::atomic<bool> m_held = false;
     QPoint m_presetButton;
+    QPoint m_systemButton;
+    QPoint m_sourceButton;
+    QPoint m_slopeButton;
+    QPoint m_barePlace;
     QPoint m_loadButton;
     QProcessEnvironment m_env;
     std::unique_ptr<testsupport::Xvfb> m_xvfb;
@@ -353,6 +412,180 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindow
             << "the keys did not come back: they are on " << keys().toStdString();
         EXPECT_TRUE(Running());
     }
+}
+
+// The windows of the program the manager does not handle, the transfer
+// notice and an open drop-down list, hide while the manager has the main
+// window minimised and show again above it at its restore; the transfer
+// goes on meanwhile.
+TEST_F(WindowManagerRequestsOnXServer, TheNoticeAndAnOpenListHideWithTheMinimisedMainWindow) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    for (const char* wm : {"openbox", "jwm"}) {
+        SCOPED_TRACE(wm);
+        m_held = true;
+        const QString main = StartSession(wm, Link::Connecting);
+        ASSERT_FALSE(main.isEmpty());
+        const auto state = [&] { return Run({"xprop", "-id", main, "WM_STATE"}); };
+        // Minimises the main window and brings it back; false when `owned`
+        // did not follow it.
+        const auto minimiseAndRestore = [&](const QString& owned, const std::function<void()>& meanwhile) {
+            if (!Succeeds({"xdotool", "windowminimize", main}) ||
+                !WaitFor([&] { return state().contains("Iconic"); })) {
+                ADD_FAILURE() << "never minimised";
+                return false;
+            }
+            EXPECT_TRUE(WaitFor([&] { return !Others(main).contains(owned); }))
+                << "it stays on the desktop over the minimised main window";
+            meanwhile();
+            EXPECT_TRUE(CaughtUp(main));
+            EXPECT_FALSE(Others(main).contains(owned)) << "shown again while the main window is minimised";
+            if (!Succeeds({"wmctrl", "-i", "-a", main}) ||
+                !WaitFor([&] { return state().contains("Normal"); })) {
+                ADD_FAILURE() << "never restored";
+                return false;
+            }
+            EXPECT_TRUE(WaitFor([&] { return Others(main).contains(owned) && Above(owned, main); }))
+                << "not back above the main window";
+            return !::testing::Test::HasFailure();
+        };
+
+        QString notice;
+        ASSERT_TRUE(WaitFor([&] { return !(notice = Notice()).isEmpty(); })) << "no notice at the connect";
+        ASSERT_TRUE(minimiseAndRestore(notice, [&] {
+            const std::size_t asked = m_processor.Requests().size();
+            EXPECT_TRUE(WaitFor([&] { return m_processor.Requests().size() > asked + 2; }))
+                << "the transfer stopped";
+        }));
+        ASSERT_FALSE(Notice().isEmpty()) << "the transfer was over before the restore";
+        m_held = false;
+        ASSERT_TRUE(WaitFor([&] { return Notice().isEmpty(); })) << "the transfer never ends";
+
+        ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", main, QString::number(m_sourceButton.x()),
+                              QString::number(m_sourceButton.y()), "click", "1"}));
+        QString list;
+        ASSERT_TRUE(WaitFor([&] {
+            const QStringList others = Others(main);
+            return others.size() == 1 && !(list = others[0]).isEmpty();
+        })) << "no list";
+        ASSERT_TRUE(minimiseAndRestore(list, [] {}));
+        EXPECT_TRUE(Running());
+    }
+}
+
+// A drop-down list opened while the program is stalled, the pointer gone
+// from its button before the program reads its moves (they merge into the
+// last): its button never sees the pointer over it with the list open, and
+// the list never takes the keys.  It ends all the same at a click beside it,
+// at Escape, and at a click on another list's button, whose list opens.
+TEST_F(WindowManagerRequestsOnXServer, AListThatNeverTookTheKeysEndsAtAClickOutsideAndAtEscape) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    const QString main = StartSession("openbox", Link::None);
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-a", main}));
+    ASSERT_TRUE(WaitFor([&] { return Run({"xdotool", "getwindowfocus"}) == main; }));
+    const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    const struct {
+        const char* what;
+        QStringList input;
+        int listsAfter;
+    } ends[] = {
+        {"a click on a bare place",
+         QStringList{"mousemove", "--window", main} + at(m_barePlace) << "click"
+                                                                      << "1",
+         0},
+        {"Escape", {"key", "Escape"}, 0},
+        {"a click on another list's button",
+         QStringList{"mousemove", "--window", main} + at(m_slopeButton) << "click"
+                                                                        << "1",
+         1},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.what);
+        // A click elsewhere first: the button's click is not the second
+        // of a double click.
+        ASSERT_TRUE(Succeeds(QStringList{"xdotool", "mousemove", "--window", main} + at(m_barePlace)
+                             << "click"
+                             << "1"));
+        {
+            // The program's loop held while the pointer clicks the button,
+            // moves over it and leaves it.
+            const pid_t pid = pid_t(m_program->process.processId());
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            struct Resume {
+                pid_t pid;
+                ~Resume() { ::kill(pid, SIGCONT); }
+            } const resume{pid};
+            ASSERT_TRUE(Succeeds(QStringList{"xdotool", "mousemove", "--window", main} + at(m_sourceButton)
+                                 << "click"
+                                 << "1"));
+            ASSERT_TRUE(Succeeds({"xdotool", "mousemove_relative", "1", "0"}));
+            ASSERT_TRUE(Succeeds(QStringList{"xdotool", "mousemove", "--window", main} + at(m_barePlace)));
+        }
+        ASSERT_TRUE(CaughtUp(main));
+        ASSERT_EQ(Others(main).size(), 1) << "no list opened";
+        const QString list = Others(main)[0];
+
+        ASSERT_TRUE(Succeeds(QStringList{"xdotool"} + end.input));
+        ASSERT_TRUE(CaughtUp(main));
+        const QStringList after = Others(main);
+        EXPECT_FALSE(after.contains(list)) << "the list stays open";
+        EXPECT_EQ(after.size(), end.listsAfter);
+        // The other list, opened with the keys, ends at Escape as before.
+        if (!after.isEmpty()) {
+            ASSERT_TRUE(Succeeds({"xdotool", "mousemove_relative", "1", "0"}));
+            ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}));
+            EXPECT_TRUE(WaitFor([&] { return Others(main).isEmpty(); }));
+        }
+    }
+    EXPECT_TRUE(Running());
+}
+
+// Escape sent to the about box's window, as automation tools send keys: the
+// press goes to the window that has the keys through the server, which then
+// holds the key, and the release to the box, gone by then.  The key repeats
+// on, yet the menu button's menu stays open for the keys typed next, and
+// does so again once the key is released and the same happens anew.
+TEST_F(WindowManagerRequestsOnXServer, TheMenuButtonsMenuStaysOpenAfterAboutClosedByAWindowsKeyEvent) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    const QString main = StartSession("openbox");
+    ASSERT_FALSE(main.isEmpty());
+    const auto shown = [&] { return Run(Search()).split('\n', Qt::SkipEmptyParts).size(); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Choose(main, m_systemButton, kAboutPosition)) << "no system menu";
+        QString about;
+        ASSERT_TRUE(WaitFor([&] {
+            return !(about = Shown("About", main)).isEmpty() && Run({"xdotool", "getwindowfocus"}) == about;
+        })) << "no About with the keys";
+        ChildProcess keys;
+        ASSERT_TRUE(keys.Start(m_env, {"xev", "-id", main, "-event", "keyboard"}));
+        // Fails at the release, whose window is gone.
+        Run({"xdotool", "key", "--window", about, "Escape"});
+        ASSERT_TRUE(WaitFor([&] { return Shown("About", main).isEmpty(); })) << "About stays";
+        // The server repeats the key it holds to the main window.
+        QByteArray heard;
+        ASSERT_TRUE(WaitFor([&] {
+            keys.process.waitForReadyRead(50);
+            heard += keys.process.readAllStandardOutput();
+            return heard.count("KeyPress") >= 2;
+        })) << "the key is not held";
+
+        ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", main, QString::number(m_systemButton.x()),
+                              QString::number(m_systemButton.y()), "click", "1"}));
+        ASSERT_TRUE(WaitFor([&] { return shown() == 2; })) << "no menu";
+        ASSERT_TRUE(CaughtUp(main));
+        EXPECT_EQ(shown(), 2) << "the menu closed by itself";
+        ASSERT_TRUE(Succeeds({"xdotool", "keyup", "Escape"}));
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}));
+        ASSERT_TRUE(WaitFor([&] { return shown() == 1; })) << "Escape leaves the menu open";
+    }
+    EXPECT_TRUE(Running());
 }
 
 } // namespace window_manager_requests_on_x
