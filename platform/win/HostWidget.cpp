@@ -6,10 +6,12 @@
 #include "platform/win/InputState.h"
 #include "platform/win/KeyTranslation.h"
 #include "platform/win/KeysDown.h"
+#include "platform/win/NoticeHost.h"
 #include "platform/win/TopLevel.h"
 #include "platform/win/WindowStates.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
+#include "platform/win/XServerPlace.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -152,7 +154,27 @@ void HostWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void HostWidget::mouseMoveEvent(QMouseEvent* e) {
+    // The X server reports the pointer on the screen where the window truly
+    // is: a window elsewhere than its record was moved unseen.
+    if (Window* top = TopLevelOf(m_window);
+        top && top->widget && window() == top->widget && WindowPositionsReported()) {
+        const QPoint origin = e->globalPosition().toPoint() - mapTo(window(), e->position().toPoint());
+        if (origin != WidgetScreenOrigin(*top))
+            FollowServerPlace();
+    }
     Mouse(e, WM_MOUSEMOVE);
+}
+
+// Before input that may open a list or a menu by the window's place, and
+// whenever the pointer shows the window elsewhere: a manager that moved the
+// window without telling it (weston's for its X clients) would leave them
+// where the window was.  The record's move closes what is open.
+void HostWidget::FollowServerPlace() {
+    Window* top = TopLevelOf(m_window);
+    if (!top || !top->widget || top->IsOwnedPopup() || IsNotice(*top) || !WindowPositionsReported())
+        return;
+    if (const std::optional<QPoint> at = XServerPlace(*top->widget); at && *at != WidgetScreenOrigin(*top))
+        top->Moved(*at);
 }
 
 void HostWidget::leaveEvent(QEvent*) {
@@ -314,8 +336,12 @@ void HostWidget::changeEvent(QEvent* e) {
 // click reached it first.
 bool HostWidget::event(QEvent* e) {
     switch (e->type()) {
+    case QEvent::KeyPress:
+        FollowServerPlace();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        FollowServerPlace();
         if (Window* top = TopLevelOf(m_window); top && !top->Enabled()) {
             ActivateHolder(top);
             return true;
