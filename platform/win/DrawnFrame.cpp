@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace platform::win {
 
 namespace {
@@ -28,13 +30,57 @@ void Ring(QPainter& p, const QRect& outer, int inset, const QColor& lit, const Q
     p.drawLine(r.topRight(), r.bottomRight());
 }
 
+// The caption's bar in the widget: inside the border, above the frame's
+// row over the client area.
+QRect CaptionBar(const Window& w) {
+    const QMargins m = DrawnFrameMargins(w);
+    const int side = m.left();
+    const int height = m.top() - side - 1;
+    if (height <= 0)
+        return {};
+    return QRect(side, side, w.rect.width() + m.left() + m.right() - 2 * side, height);
+}
+
+// The close box's cross, in the button text's colour.
+void PaintCloseBox(QPainter& p, const QRect& box) {
+    p.fillRect(box, System(COLOR_3DFACE));
+    Ring(p, box, 0, System(COLOR_3DHIGHLIGHT), System(COLOR_3DDKSHADOW));
+    Ring(p, box, 1, System(COLOR_3DLIGHT), System(COLOR_3DSHADOW));
+    // Two pixels wide, on a square.
+    const QRect cross = box.adjusted(4, 3, -6, -5);
+    p.setPen(System(COLOR_BTNTEXT));
+    for (const QPoint dx : {QPoint(0, 0), QPoint(1, 0)}) {
+        p.drawLine(cross.topLeft() + dx, cross.bottomRight() + dx);
+        p.drawLine(cross.bottomLeft() + dx, cross.topRight() + dx);
+    }
+}
+
 } // namespace
 
 QMargins DrawnFrameMargins(const Window& w) {
-    if (!w.widget || !w.widget->isWindow() || !w.parent || w.IsOwnedPopup() ||
+    if (!w.widget || !w.widget->isWindow() || w.IsOwnedPopup() ||
         !w.widget->windowFlags().testFlag(Qt::FramelessWindowHint))
         return {};
     return FrameMargins(w);
+}
+
+QPoint WidgetScreenOrigin(const Window& w) {
+    const QMargins m = DrawnFrameMargins(w);
+    return w.ScreenOrigin() - QPoint(m.left(), m.top());
+}
+
+QRect DrawnCloseBox(const Window& w) {
+    const QRect bar = CaptionBar(w);
+    if (bar.isEmpty() || !(w.style & WS_SYSMENU))
+        return {};
+    // The classic caption button: 16 by 14 at the bar's right end.
+    const QSize size(16, std::min(14, bar.height() - 2));
+    return QRect(QPoint(bar.right() - 1 - size.width(), bar.top() + (bar.height() - size.height()) / 2),
+                 size);
+}
+
+bool OnDrawnCaption(const Window& w, QPoint at) {
+    return CaptionBar(w).contains(at);
 }
 
 void PaintDrawnFrame(QPainter& p, const Window& w) {
@@ -54,21 +100,23 @@ void PaintDrawnFrame(QPainter& p, const Window& w) {
     }
     // The caption's last row is the frame's colour, between the bar and
     // the client area.
-    const int caption = m.top() - side - 1;
-    if (caption > 0) {
-        const QRect bar(side, side, outer.width() - 2 * side, caption);
+    const QRect bar = CaptionBar(w);
+    if (!bar.isEmpty()) {
         // The window the user waits on: its caption is the active one.
         QLinearGradient shade(bar.topLeft(), bar.topRight());
         shade.setColorAt(0, System(COLOR_ACTIVECAPTION));
         shade.setColorAt(1, System(COLOR_GRADIENTACTIVECAPTION));
         p.fillRect(bar, shade);
         const QFont font = gdi::MakeFont("MS Shell Dlg", -11, FW_BOLD);
-        const QRect room = bar.adjusted(3, 0, -3, 0);
+        const QRect box = DrawnCloseBox(w);
+        const QRect room = bar.adjusted(3, 0, box.isEmpty() ? -3 : box.left() - bar.right() - 3, 0);
         p.setFont(font);
         p.setPen(System(COLOR_CAPTIONTEXT));
         const QString text =
             QFontMetrics(font).elidedText(QString::fromStdString(w.text), Qt::ElideRight, room.width());
         p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        if (!box.isEmpty())
+            PaintCloseBox(p, box);
     }
     p.restore();
 }

@@ -6,9 +6,12 @@
 #include "platform/win/InputState.h"
 #include "platform/win/KeyTranslation.h"
 #include "platform/win/KeysDown.h"
+#include "platform/win/NoticeHost.h"
+#include "platform/win/TopLevel.h"
 #include "platform/win/WindowStates.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
+#include "platform/win/XServerPlace.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -17,6 +20,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <utility>
 
 namespace platform::win {
 
@@ -70,6 +75,8 @@ QPoint HostWidget::ClientOrigin() const {
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* e) {
+    if (FrameButton(*e))
+        return;
     const UINT message = e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
     // A popup that has the input gets the presses outside it too: one
     // there ends it, as the compositor ends it at a press elsewhere, and
@@ -134,16 +141,40 @@ bool HostWidget::HandOnRestOfPress(QObject& watched, const QMouseEvent& e) {
 }
 
 void HostWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (FrameButton(*e))
+        return;
     Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONUP : WM_LBUTTONUP);
 }
 
 void HostWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (FrameButton(*e))
+        return;
     // The layer finds double clicks itself, from the press times.
     Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
 }
 
 void HostWidget::mouseMoveEvent(QMouseEvent* e) {
+    // The X server reports the pointer on the screen where the window truly
+    // is: a window elsewhere than its record was moved unseen.
+    if (Window* top = TopLevelOf(m_window);
+        top && top->widget && window() == top->widget && WindowPositionsReported()) {
+        const QPoint origin = e->globalPosition().toPoint() - mapTo(window(), e->position().toPoint());
+        if (origin != WidgetScreenOrigin(*top))
+            FollowServerPlace();
+    }
     Mouse(e, WM_MOUSEMOVE);
+}
+
+// Before input that may open a list or a menu by the window's place, and
+// whenever the pointer shows the window elsewhere: a manager that moved the
+// window without telling it (weston's for its X clients) would leave them
+// where the window was.  The record's move closes what is open.
+void HostWidget::FollowServerPlace() {
+    Window* top = TopLevelOf(m_window);
+    if (!top || !top->widget || top->IsOwnedPopup() || IsNotice(*top) || !WindowPositionsReported())
+        return;
+    if (const std::optional<QPoint> at = XServerPlace(*top->widget); at && *at != WidgetScreenOrigin(*top))
+        top->Moved(*at);
 }
 
 void HostWidget::leaveEvent(QEvent*) {
@@ -191,6 +222,10 @@ void HostWidget::closeEvent(QCloseEvent* e) {
             this, [hwnd] { EndPopupUnasked(hwnd); }, Qt::QueuedConnection);
         return;
     }
+    AskToClose();
+}
+
+void HostWidget::AskToClose() {
     if (!TakesInput(m_window->hwnd)) {
         ActivateHolder(m_window);
         return;
@@ -199,12 +234,34 @@ void HostWidget::closeEvent(QCloseEvent* e) {
     ::PostMessage((notice ? notice : m_window)->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+// Where the layer draws a window's frame for a window the user handles (a
+// system menu), its caption and close box do what the desktop's would: a
+// press on the caption starts the desktop's move, a click on the close box
+// asks the window to close.  Neither reaches the program as a click.
+bool HostWidget::FrameButton(const QMouseEvent& e) {
+    if (!m_window || !isWindow() || !(m_window->style & WS_SYSMENU) || e.button() != Qt::LeftButton)
+        return false;
+    const QPoint at = e.position().toPoint();
+    if (e.type() != QEvent::MouseButtonRelease) {
+        m_closeBoxPressed = DrawnCloseBox(*m_window).contains(at);
+        m_framePressed = m_closeBoxPressed || OnDrawnCaption(*m_window, at);
+        if (m_framePressed && !m_closeBoxPressed)
+            StartSystemMove(m_window->hwnd);
+        return m_framePressed;
+    }
+    if (!std::exchange(m_framePressed, false))
+        return false;
+    if (std::exchange(m_closeBoxPressed, false) && DrawnCloseBox(*m_window).contains(at))
+        AskToClose();
+    return true;
+}
+
 // Back at its own size once the compositor took the state back: from
 // then on the size is fixed again.
 void HostWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (m_sizeFree && m_window && windowHandle() && windowHandle()->windowStates() == Qt::WindowNoState &&
-        size() == m_window->rect.size()) {
+        size() == m_window->rect.marginsAdded(DrawnFrameMargins(*m_window)).size()) {
         m_sizeFree = false;
         m_window->SyncWidget();
     }
@@ -280,8 +337,12 @@ void HostWidget::changeEvent(QEvent* e) {
 // click reached it first.
 bool HostWidget::event(QEvent* e) {
     switch (e->type()) {
+    case QEvent::KeyPress:
+        FollowServerPlace();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        FollowServerPlace();
         if (Window* top = TopLevelOf(m_window); top && !top->Enabled()) {
             ActivateHolder(top);
             return true;

@@ -41,6 +41,14 @@ private:
     // layer draws, else at its origin.
     QPoint ClientOrigin() const;
     void Mouse(QMouseEvent* e, UINT message);
+    // A press or release on the caption or close box the layer draws for
+    // a window the user handles; false for one elsewhere.
+    bool FrameButton(const QMouseEvent& e);
+    // The desktop's close request, or a click on the drawn close box.
+    void AskToClose();
+    // The record of the top-level window takes the place the X server has
+    // for it, where the manager moved it without a word.
+    void FollowServerPlace();
     // The mouse's event as the layer's input to `under`'s window.
     void HandOn(HostWidget& under, const QMouseEvent& e, UINT message);
     // A place the window system reports for this window, taken by its record.
@@ -52,6 +60,8 @@ private:
     Window* m_window = nullptr;
     bool m_watchingStates = false;
     bool m_sizeFree = false; // taking the size of a state it does not offer
+    bool m_framePressed = false;
+    bool m_closeBoxPressed = false;
     // The top-level window a press that ended this popup came to, until
     // its release.
     QPointer<QWidget> m_pressedIn;

@@ -2,6 +2,7 @@
 
 #include "platform/res/Resources.h"
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/DrawnFrame.h"
 #include "platform/win/InputState.h"
 #include "platform/win/KeyboardLoss.h"
 #include "platform/win/KeysDown.h"
@@ -124,7 +125,7 @@ public:
         QMenu qmenu(NativeWayland() ? topWidget : nullptr);
         qmenu.setProperty(kMenuOwner, QVariant::fromValue(quintptr(owner)));
         Fill(qmenu, menu);
-        const QPoint at = top ? PopupPosition(topWidget, top->ScreenOrigin(), QPoint(screen.x, screen.y))
+        const QPoint at = top ? PopupPosition(topWidget, WidgetScreenOrigin(*top), QPoint(screen.x, screen.y))
                               : QPoint(screen.x, screen.y);
         // The window system moving or sizing the owner leaves the menu away
         // from it: the menu closes, choosing nothing.

@@ -1,6 +1,7 @@
 #include "platform/win/NonClient.h"
 
 #include "platform/win/Window.h"
+#include "platform/win/WindowSystem.h"
 
 #include <algorithm>
 
@@ -47,7 +48,10 @@ QRect ClientRectFor(const Window& w, const QRect& outer) {
 Qt::WindowFlags TopLevelWindowFlags(DWORD style, DWORD exStyle) {
     // Without the customising hint the desktop adds the boxes it likes.
     Qt::WindowFlags flags = Qt::CustomizeWindowHint;
-    if ((style & WS_CAPTION) == WS_CAPTION) {
+    // Qt frames a window that asks for a title or a box, frameless or not.
+    if (!DesktopFramesWindows()) {
+        flags |= Qt::FramelessWindowHint;
+    } else if ((style & WS_CAPTION) == WS_CAPTION) {
         flags |= Qt::WindowTitleHint;
         if (style & WS_SYSMENU)
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

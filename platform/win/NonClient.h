@@ -30,7 +30,8 @@ QRect ClientRectFor(const Window& w, const QRect& outer);
 // What the desktop is asked to draw around a top-level window of that style:
 // a caption, and its close box with the system menu.  The program asks for
 // no minimise or maximise box and sizes its windows itself, so the desktop
-// offers neither a box nor a frame to size by.
+// offers neither a box nor a frame to size by.  Where the desktop frames
+// no window, none: the layer draws the frame (DrawnFrame.h).
 Qt::WindowFlags TopLevelWindowFlags(DWORD style, DWORD exStyle);
 
 } // namespace platform::win

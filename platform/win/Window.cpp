@@ -6,6 +6,7 @@
 #include "platform/win/InputState.h"
 #include "platform/win/KeyboardLoss.h"
 #include "platform/win/NonClient.h"
+#include "platform/win/NoticeHost.h"
 #include "platform/win/WindowStates.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
@@ -132,6 +133,8 @@ void Window::SetVisible(bool visible) {
     if (parent && IsChild())
         parent->Invalidate(QRegion(rect), true);
     SyncWidget();
+    if (!visible && !IsChild())
+        MoveNoticesOff(*this);
 }
 
 LRESULT WindowClass::Proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -378,6 +381,9 @@ void DestroyWindowRecord(HWND hwnd) {
         w->wnd = nullptr;
         attached->m_hWnd = nullptr;
     }
+    // A notice shown over this window goes with its own record, not with
+    // this window's widget.
+    MoveNoticesOff(*w);
     if (w->widget) {
         static_cast<HostWidget*>(w->widget)->Forget();
         w->widget->hide();

@@ -1,6 +1,7 @@
 #include "platform/win/Window.h"
 
 #include "platform/win/DrawnFrame.h"
+#include "platform/win/NoticeHost.h"
 #include "platform/win/WindowStates.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
@@ -58,6 +59,8 @@ void Window::SetRect(const QRect& r, bool repaint) {
 void Window::SyncWidget() {
     if (!widget)
         return;
+    if (widget->isWindow())
+        SeatNotice(*this);
     // A frame the layer draws is part of the Qt window, around the client
     // area; the children sit inside it.
     QRect placed = rect.marginsAdded(DrawnFrameMargins(*this));
@@ -69,8 +72,8 @@ void Window::SyncWidget() {
     // the size the program gives it.
     if (widget->isWindow())
         widget->setFixedSize(placed.size());
-    if (const Window* owner = widget->isWindow() ? OwnerOf(*this) : nullptr; owner && owner->widget) {
-        placed.moveTopLeft(PopupPosition(owner->widget, owner->ScreenOrigin(), placed.topLeft()));
+    if (const Window* owner = ShownOver(*this); owner && owner->widget) {
+        placed.moveTopLeft(PopupPosition(owner->widget, WidgetScreenOrigin(*owner), placed.topLeft()));
         // A compositor places a popup once, when it is shown.
         if (widget->isVisible() && placed.topLeft() != shownAt && PopupsPlacedOnce() &&
             (widget->windowType() == Qt::ToolTip || widget->windowType() == Qt::Popup))

@@ -43,6 +43,14 @@ bool PopupsPlacedOnce() {
     return NativeWayland();
 }
 
+bool DesktopFramesWindows() {
+    return !NativeWayland();
+}
+
+bool PopupsStackWithTheirWindow() {
+    return NativeWayland();
+}
+
 bool WindowPositionsReported() {
     return !NativeWayland();
 }

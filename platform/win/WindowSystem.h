@@ -51,6 +51,15 @@ Qt::WindowFlags NoticeWindowFlags();
 // showing it again.
 bool PopupsPlacedOnce();
 
+// True where the desktop draws a top-level window's frame as its style
+// asks.  A Wayland compositor leaves the frame to the toolkit, whose frame
+// offers boxes the style does not (minimise, maximise): the layer draws it.
+bool DesktopFramesWindows();
+
+// True where a popup is stacked with the window it is a popup of, under
+// any window above that one; elsewhere a notice stays above every window.
+bool PopupsStackWithTheirWindow();
+
 // True where the window system tells a window where it is on the screen
 // whenever it moves; a Wayland compositor never does.
 bool WindowPositionsReported();

@@ -5,6 +5,7 @@
 // strand them, and survive the compositor's answer to a maximise request.
 
 #include "app/DisplayDlg.h"
+#include "app/ProgramDlg.h"
 #include "controls/ComBoxBtn.h"
 #include "pages/output/DelayDlg.h"
 #include "pages/output/OutputDlg.h"
@@ -12,6 +13,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/app/CaptionSight.h"
 #include "tests/app/DialogSteps.h"
+#include "tests/app/PresetMenu.h"
 #include "tests/app/QtInput.h"
 #include "tests/wayland/Weston.h"
 
@@ -518,6 +520,119 @@ TEST_F(NativeWayland, TheTransferNoticeIsAPopupOverTheMainWindowWithTheProgramsC
     EXPECT_TRUE(View()->IsWindowEnabled());
 }
 
+// The compositor leaves a window's frame to the toolkit, whose frame has a
+// minimise and a maximise box besides the close box.  A dialog's caption
+// offers the close box alone: the Qt window shows no frame of Qt's, only the
+// one the program's sizes include, whose caption shows the dialog's text and
+// nothing but its shade up to the close box.  A click on the caption leaves
+// the dialog as it was; one on the close box closes it.
+TEST_F(NativeWayland, ADialogsCaptionOffersItsCloseBoxAlone) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    for (const UINT command : {731u, 727u, UINT(apptest::kLoadMachinePresetItem)}) {
+        SCOPED_TRACE(command);
+        bool ran = false;
+        QTimer stillOpen;
+        stillOpen.setSingleShot(true);
+        apptest::WhenOpen<CDialog>([&](CDialog& dialog) {
+            ran = true;
+            // Closed in the end whatever the checks find; the close the box
+            // asks for comes once the dialog's loop runs again.
+            QObject::connect(&stillOpen, &QTimer::timeout, [&dialog] {
+                ADD_FAILURE() << "the close box did not close the dialog";
+                dialog.EndDialog(IDCANCEL);
+            });
+            stillOpen.start(30000);
+            QWidget* widget = WidgetOf(dialog);
+            ASSERT_TRUE(
+                PumpUntil([&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }));
+            EXPECT_TRUE(widget->windowHandle()->flags() & Qt::FramelessWindowHint) << "Qt frames the dialog";
+            CRect outer, client;
+            dialog.GetWindowRect(&outer);
+            dialog.GetClientRect(&client);
+            dialog.ClientToScreen(&client);
+            EXPECT_EQ(widget->size(), QSize(outer.Width(), outer.Height()));
+            const int side = client.left - outer.left;
+            const QRect bar(side, side, outer.Width() - 2 * side, client.top - outer.top - 1 - side);
+            ASSERT_GT(bar.height(), 10);
+            const QImage picture = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // The close box: something drawn on the caption's shade, within
+            // the bar's last 20 pixels.
+            const QRect closeBox(bar.right() - 19, bar.top(), 20, bar.height());
+            const auto plain = [&](int x) {
+                for (int y = bar.top() + 1; y <= bar.bottom(); ++y)
+                    if (picture.pixel(x, y) != picture.pixel(x, bar.top()))
+                        return false;
+                return true;
+            };
+            int drawn = 0;
+            for (int x = closeBox.left(); x <= closeBox.right(); ++x)
+                drawn += plain(x) ? 0 : 1;
+            EXPECT_GT(drawn, 8) << "no close box";
+            const QRect text = apptest::InkBox(picture, bar.adjusted(0, 0, -closeBox.width(), 0));
+            const int from = text.isEmpty() ? bar.left() : text.right() + 2;
+            for (int x = from; x < closeBox.left(); ++x)
+                ASSERT_TRUE(plain(x)) << "something drawn on the caption at " << x;
+            const CString caption = dialog.GetWindowText();
+            if (!caption.empty()) {
+                EXPECT_EQ(apptest::CaptionFault(
+                              picture.copy(0, 0, picture.width() - closeBox.width(), picture.height()),
+                              QRect(side, client.top - outer.top, client.Width(), client.Height()),
+                              QString::fromStdString(caption)),
+                          "");
+            }
+            QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(from + 4, bar.center().y()));
+            EXPECT_EQ(CDialog::ActiveModal(), &dialog);
+            EXPECT_TRUE(widget->isVisible() && !widget->isMinimized() && !widget->isMaximized());
+            QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(bar.right() - 9, bar.center().y()));
+        });
+        View()->SendMessage(WM_COMMAND, command, 0);
+        stillOpen.stop();
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(app->m_pMainWnd->IsWindowEnabled());
+    }
+}
+
+// During a recall the notice disables the preset dialog, which stands over
+// the main window: it is a popup of the dialog, which the compositor stacks
+// above the dialog, at the place the program gave it.  Once hidden it
+// belongs to the main window again, and shows over it when no dialog is open.
+TEST_F(NativeWayland, TheNoticeOfARecallIsAPopupOfThePresetDialogItDisables) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    QWidget* notice = WidgetOf(*g_pDisplayDlg);
+    const auto placeOver = [](const CWnd& shown, const CWnd& over) {
+        CRect a, b;
+        shown.GetWindowRect(&a);
+        over.GetWindowRect(&b);
+        return QPoint(a.left - b.left, a.top - b.top);
+    };
+    bool ran = false;
+    apptest::WhenOpen<CProgramDlg>([&](CProgramDlg& presets) {
+        ran = true;
+        QWidget* dialog = WidgetOf(presets);
+        ASSERT_TRUE(PumpUntil([&] { return dialog->isVisible() && dialog->windowHandle(); }));
+        CDisplayDlg::ShowTransferPopup(1);
+        EXPECT_TRUE(PumpUntil([&] { return notice->isVisible() && notice->windowHandle(); }));
+        EXPECT_FALSE(presets.IsWindowEnabled());
+        EXPECT_EQ(notice->windowHandle()->transientParent(), dialog->windowHandle());
+        EXPECT_EQ(PlaceIn(*notice, *dialog), placeOver(*g_pDisplayDlg, presets));
+        CDisplayDlg::CloseTransferPopup();
+        EXPECT_TRUE(PumpUntil([&] { return !notice->isVisible(); }));
+        EXPECT_TRUE(presets.IsWindowEnabled());
+        presets.EndDialog(IDCANCEL);
+    });
+    View()->SendMessage(WM_COMMAND, apptest::kLoadMachinePresetItem, 0);
+    ASSERT_TRUE(ran);
+    CDisplayDlg::ShowTransferPopup(0);
+    ASSERT_TRUE(PumpUntil([&] { return notice->isVisible() && notice->windowHandle(); }));
+    EXPECT_EQ(notice->windowHandle()->transientParent(), MainSurface());
+    EXPECT_EQ(PlaceIn(*notice, *Main()), placeOver(*g_pDisplayDlg, *app->m_pMainWnd));
+    CDisplayDlg::CloseTransferPopup();
+    EXPECT_TRUE(PumpUntil([&] { return !notice->isVisible(); }));
+}
+
 // What a modal dialog was while it ran, and what became of it after the
 // compositor answered a maximise request (the title bar's box asks at once).
 struct SeenDialog {
@@ -574,7 +689,10 @@ TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
                 asked = true;
                 return;
             }
-            const QSize size = Window::From(dialog->GetSafeHwnd())->rect.size();
+            // The frame the layer draws is part of the Qt window.
+            CRect outer;
+            dialog->GetWindowRect(&outer);
+            const QSize size(outer.Width(), outer.Height());
             const bool normal = surface->windowStates() == Qt::WindowNoState && widget->size() == size &&
                                 widget->minimumSize() == size && widget->maximumSize() == size;
             if (!normal && !late)

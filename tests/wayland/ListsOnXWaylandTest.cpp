@@ -1,0 +1,200 @@
+// The program as an X client of weston's X server (Xwayland).  Weston runs
+// nested in an X server of the test's own, whose keyboard and mouse are its
+// seat: its Super+drag moves the program's window as a person moves it.
+// Weston's window manager moves the window's frame and tells the window
+// nothing (no ConfigureNotify); only the X server knows the new place.  A
+// list open then closes, and one opened later opens at its button.
+
+#include "tests/app/AppFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Xvfb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+using testsupport::ChildProcess;
+using testsupport::RunToEnd;
+using testsupport::WaitFor;
+
+std::string Text(QPoint p) {
+    return std::to_string(p.x()) + "," + std::to_string(p.y());
+}
+
+class ListsOnXWayland : public apptest::AppFixture {
+protected:
+    static const char* MissingTool() {
+        for (const char* tool : {"Xvfb", "weston", "Xwayland", "xdotool", "xwininfo"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool;
+        return nullptr;
+    }
+
+    // The seat's server, weston on it with its X server, and the program
+    // there; false with the reason in `why` when weston's X server does not
+    // come up.
+    bool StartSession(std::string* why) {
+        m_seat = std::make_unique<testsupport::Xvfb>("1400x900x24");
+        if (m_seat->Display().isEmpty()) {
+            *why = "Xvfb did not start";
+            return false;
+        }
+        // Weston makes its X server's socket where every X server has it.
+        if (!QDir("/tmp/.X11-unix").exists() && QDir().mkpath("/tmp/.X11-unix"))
+            ::chmod("/tmp/.X11-unix", 01777);
+        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        env.insert("DISPLAY", m_seat->Display());
+        env.remove("WAYLAND_DISPLAY");
+        m_weston.process.setStandardErrorFile(m_runtime.filePath("weston.log"));
+        if (!m_weston.Start(env,
+                            {"weston", "--backend=x11-backend.so", "--socket=kt-xwayland", "--width=1280",
+                             "--height=800", "--idle-time=0", "--use-pixman", "--xwayland"})) {
+            *why = "weston did not start";
+            return false;
+        }
+        static const QRegularExpression listening(R"(xserver listening on display (:\d+))");
+        QString display;
+        WaitFor([&] {
+            QFile log(m_runtime.filePath("weston.log"));
+            if (log.open(QIODevice::ReadOnly))
+                display = listening.match(QString::fromUtf8(log.readAll())).captured(1);
+            return !display.isEmpty() || m_weston.process.state() != QProcess::Running;
+        });
+        if (display.isEmpty()) {
+            QFile log(m_runtime.filePath("weston.log"));
+            log.open(QIODevice::ReadOnly);
+            *why = "weston's X server did not come up: " + log.readAll().right(600).toStdString();
+            return false;
+        }
+        m_x = testsupport::XSessionEnvironment(display, m_home);
+        m_seatEnv = QProcessEnvironment::systemEnvironment();
+        m_seatEnv.insert("DISPLAY", m_seat->Display());
+        if (!m_program.Start(m_x, {KT_PROGRAM})) {
+            *why = "the program did not start";
+            return false;
+        }
+        m_search = {"xdotool", "search", "--onlyvisible", "--pid",
+                    QString::number(m_program.process.processId())};
+        if (!WaitFor([&] { return Shown().size() == 1; })) {
+            *why = "no main window: " + m_program.process.readAllStandardError().toStdString();
+            return false;
+        }
+        m_main = Shown().constFirst();
+        return true;
+    }
+
+    // The program's windows shown on weston's X server.
+    QStringList Shown() { return RunToEnd(m_x, m_search).split('\n', Qt::SkipEmptyParts); }
+    QPoint Place(const QString& window) {
+        static const QRegularExpression x(R"(Absolute upper-left X:\s+(-?\d+))"),
+            y(R"(Absolute upper-left Y:\s+(-?\d+))");
+        const QString info = RunToEnd(m_x, {"xwininfo", "-id", window});
+        return QPoint(x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt());
+    }
+    // xdotool on the seat, with points of weston's screen (its window lies
+    // at the seat's origin).
+    bool Seat(const QStringList& arguments) { return testsupport::Xdotool(m_seatEnv, arguments); }
+    static QStringList To(QPoint p) { return {"mousemove", QString::number(p.x()), QString::number(p.y())}; }
+    // A click at a point of the main window; the pointer enters weston's
+    // window anew first, so that weston knows where it is.
+    bool ClickInMain(QPoint at) {
+        return Seat(QStringList{"mousemove", "1390", "890"} + To(Place(m_main) + at) +
+                    QStringList{"click", "1"});
+    }
+    // The list a click on its button opened; empty when none shows.
+    QString OpenList(QPoint button) {
+        if (!ClickInMain(button))
+            return {};
+        QString list;
+        WaitFor([&] {
+            for (const QString& w : Shown())
+                if (w != m_main)
+                    list = w;
+            return !list.isEmpty();
+        });
+        // The list takes the keys once the pointer moves over its button.
+        if (!list.isEmpty())
+            Seat({"mousemove_relative", "--", "1", "0"});
+        return list;
+    }
+    bool Closed(const QString& list) {
+        return WaitFor([&] { return !Shown().contains(list); });
+    }
+    // Weston's Super+drag from a point of the main window by `by`; true once
+    // the X server has the window there.
+    bool DragByWeston(QPoint from, QPoint by) {
+        const QPoint start = Place(m_main);
+        QStringList drag{"mousemove", "1390", "890"};
+        drag << To(start + from) << "keydown"
+             << "super"
+             << "mousedown"
+             << "1";
+        for (int i = 1; i <= 4; ++i)
+            drag << To(start + from + by * i / 4);
+        drag << "mouseup"
+             << "1"
+             << "keyup"
+             << "super";
+        return Seat(drag) && WaitFor([&] { return Place(m_main) == start + by; });
+    }
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_home;
+    std::unique_ptr<testsupport::Xvfb> m_seat;
+    ChildProcess m_weston;
+    ChildProcess m_program;
+    QProcessEnvironment m_x;
+    QProcessEnvironment m_seatEnv;
+    QStringList m_search;
+    QString m_main;
+};
+
+TEST_F(ListsOnXWayland, AListOpenAsWestonMovesTheWindowClosesAndTheNextOpensAtItsButton) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    // Where the source list's button sits in the main window, from the same
+    // program in this process.
+    ASSERT_TRUE(Start());
+    CRect rc;
+    View()->GetSourceList().GetClientRect(&rc);
+    const QWidget* control = platform::win::Window::From(View()->GetSourceList().GetSafeHwnd())->widget;
+    const QPoint button = control->mapTo(control->window(), QPoint(rc.Width() / 2, rc.Height() / 2));
+    Stop();
+
+    std::string why;
+    if (!StartSession(&why))
+        GTEST_SKIP() << why;
+    // Each opening a click of its own, away from the one before: no
+    // double click.
+    const QPoint step(8, 0);
+    QString list = OpenList(button - step);
+    ASSERT_FALSE(list.isEmpty()) << "no list";
+    const QPoint below = Place(list) - Place(m_main);
+    ASSERT_TRUE(Seat({"key", "Escape"}));
+    ASSERT_TRUE(Closed(list)) << "the list stays open at Escape";
+
+    list = OpenList(button);
+    ASSERT_FALSE(list.isEmpty()) << "no list";
+    ASSERT_TRUE(DragByWeston({40, 40}, {120, 90})) << "weston did not move the window";
+    // The pointer over the window after the move.
+    ASSERT_TRUE(Seat({"mousemove_relative", "--", "2", "1"}));
+    EXPECT_TRUE(Closed(list)) << "the list stays where the window was";
+
+    list = OpenList(button + step);
+    ASSERT_FALSE(list.isEmpty()) << "no list after the move";
+    EXPECT_EQ(Text(Place(list) - Place(m_main)), Text(below)) << "the list opens where the window was";
+}
+
+} // namespace
