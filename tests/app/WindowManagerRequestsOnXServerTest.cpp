@@ -565,9 +565,11 @@ TEST_F(WindowManagerRequestsOnXServer, TheMenuButtonsMenuStaysOpenAfterAboutClos
         })) << "no About with the keys";
         ChildProcess keys;
         ASSERT_TRUE(keys.Start(m_env, {"xev", "-id", main, "-event", "keyboard"}));
-        // Fails at the release, whose window is gone.
-        Run({"xdotool", "key", "--window", about, "Escape"});
+        // The press goes through the server, the window having the keys;
+        // the release, sent once the box is gone, fails with it.
+        ASSERT_TRUE(Succeeds({"xdotool", "keydown", "--window", about, "Escape"}));
         ASSERT_TRUE(WaitFor([&] { return Shown("About", main).isEmpty(); })) << "About stays";
+        Run({"xdotool", "keyup", "--window", about, "Escape"});
         // The server repeats the key it holds to the main window.
         QByteArray heard;
         ASSERT_TRUE(WaitFor([&] {
