@@ -17,6 +17,8 @@
 #include "tests/app/QtInput.h"
 #include "tests/wayland/Weston.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QMenu>
 #include <QProcess>
 #include <QTimer>
@@ -556,6 +558,8 @@ TEST_F(NativeWayland, ADialogsCaptionOffersItsCloseBoxAlone) {
             const QRect bar(side, side, outer.Width() - 2 * side, client.top - outer.top - 1 - side);
             ASSERT_GT(bar.height(), 10);
             const QImage picture = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            picture.save(QDir(QCoreApplication::applicationDirPath() + "/..")
+                             .absoluteFilePath(QString("wayland_dialog_%1.png").arg(command)));
             // The close box: something drawn on the caption's shade, within
             // the bar's last 20 pixels.
             const QRect closeBox(bar.right() - 19, bar.top(), 20, bar.height());
