@@ -1,6 +1,8 @@
 #include "platform/win/DetectableAutoRepeat.h"
 
-#include <QGuiApplication>
+#include "platform/win/XConnection.h"
+
+#include <QtGui/qtguiglobal.h>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -16,9 +18,7 @@ namespace platform::win {
 
 bool AskForDetectableAutoRepeat() {
 #if QT_CONFIG(xcb)
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = XConnection();
     if (!c)
         return false;
     // XKB takes requests only from a client that announced its version.

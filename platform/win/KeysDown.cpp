@@ -2,8 +2,8 @@
 
 #include "platform/win/InputState.h"
 #include "platform/win/KeyTranslation.h"
+#include "platform/win/XConnection.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 
 #if QT_CONFIG(xcb)
@@ -51,9 +51,7 @@ QSet<quint32> KeysHeldNow() {
     for (const auto& [key, virtualKey] : Input().keysDown)
         held.insert(key);
 #if QT_CONFIG(xcb)
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = XConnection();
     xcb_query_keymap_reply_t* keymap = c ? xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr) : nullptr;
     if (keymap) {
         // One bit a key code, as Qt's events carry it for the scan code.

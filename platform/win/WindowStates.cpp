@@ -3,6 +3,7 @@
 #include "platform/win/HostWidget.h"
 #include "platform/win/InputState.h"
 #include "platform/win/NonClient.h"
+#include "platform/win/NoticeHost.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
 #include "platform/win/Wnd.h"
@@ -154,7 +155,7 @@ Window* NoticeOver(const Window& top) {
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
         auto* host = dynamic_cast<HostWidget*>(*it);
         Window* w = host && host->isWindow() ? host->Record() : nullptr;
-        if (w && !w->IsOwnedPopup() && w->Visible() && !(w->style & WS_SYSMENU))
+        if (w && IsNotice(*w) && w->Visible())
             return w;
     }
     return nullptr;

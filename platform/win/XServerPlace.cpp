@@ -1,6 +1,7 @@
 #include "platform/win/XServerPlace.h"
 
-#include <QGuiApplication>
+#include "platform/win/XConnection.h"
+
 #include <QWidget>
 
 #if QT_CONFIG(xcb)
@@ -14,9 +15,7 @@ namespace platform::win {
 
 std::optional<QPoint> XServerPlace(const QWidget& window) {
 #if QT_CONFIG(xcb)
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = XConnection();
     if (!c || !window.isWindow() || !window.testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
     const auto id = xcb_window_t(window.winId());

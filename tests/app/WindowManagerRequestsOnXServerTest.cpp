@@ -15,6 +15,7 @@
 #include "tests/app/DialogSteps.h"
 #include "tests/app/PresetMenu.h"
 #include "tests/link/DistinctPresets.h"
+#include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Xvfb.h"
 
@@ -225,13 +226,10 @@ protected:
                     return Run({"xprop", "-id", window, "_NET_WM_STATE"}) != state;
                 }))
                 return ::testing::AssertionFailure() << "the manager never changed the state";
-            // Twice: what the first answer's events posted has run by the
-            // second.
-            for (int ping = 0; ping < 2 && round == 0; ++ping)
-                if (!Succeeds({KT_PING_WINDOW, window}))
-                    return ::testing::AssertionFailure()
-                           << (Running() ? "the program never answered, or its window went"
-                                         : "the program ended");
+            if (round == 0 && !testsupport::CaughtUp(m_env, window))
+                return ::testing::AssertionFailure()
+                       << (Running() ? "the program never answered, or its window went"
+                                     : "the program ended");
         }
         return ::testing::AssertionSuccess();
     }
