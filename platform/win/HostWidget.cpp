@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::win {
@@ -173,8 +174,17 @@ void HostWidget::FollowServerPlace() {
     Window* top = TopLevelOf(m_window);
     if (!top || !top->widget || top->IsOwnedPopup() || IsNotice(*top) || !WindowPositionsReported())
         return;
-    if (const std::optional<QPoint> at = XServerPlace(*top->widget); at && *at != WidgetScreenOrigin(*top))
-        top->Moved(*at);
+    const std::optional<QPoint> at = XServerPlace(*top->widget);
+    if (!at || *at == WidgetScreenOrigin(*top))
+        return;
+    // While a move the program asked for is on its way, the server may
+    // still show the window where it was or at a place asked on the way:
+    // that is no move of the manager's, and the report is still to come.
+    const auto& asked = top->placesAsked;
+    if (!asked.empty() &&
+        (*at == top->placeBeforeAsked || std::find(asked.begin(), asked.end(), *at) != asked.end()))
+        return;
+    top->Moved(*at);
 }
 
 void HostWidget::leaveEvent(QEvent*) {

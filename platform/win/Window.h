@@ -99,6 +99,8 @@ struct Window final : platform::MessageTarget {
     // Where Qt was told a top-level window goes and the window system has
     // not reported yet, oldest first.
     std::vector<QPoint> placesAsked;
+    // Where the window was as the oldest of those was asked for.
+    QPoint placeBeforeAsked;
 };
 
 // A backing image is at most this many pixels on a side; a larger window

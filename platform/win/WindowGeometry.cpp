@@ -83,6 +83,8 @@ void Window::SyncWidget() {
     if (widget->isWindow() && placed.topLeft() != widget->geometry().topLeft() && WindowPositionsReported()) {
         // Kept until the window system reports a place; a request it never
         // answers goes with the oldest ones.
+        if (placesAsked.empty())
+            placeBeforeAsked = widget->geometry().topLeft();
         if (placesAsked.size() == kPlacesAskedKept)
             placesAsked.erase(placesAsked.begin());
         placesAsked.push_back(placed.topLeft());
