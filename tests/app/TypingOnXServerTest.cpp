@@ -98,7 +98,12 @@ protected:
         QString dialog;
         ASSERT_TRUE(
             WaitFor([&] { return !(dialog = Visible("^Device Firmware Update$").value(0)).isEmpty(); }));
-        ASSERT_TRUE(WaitFor([&] { return Run({"xdotool", "getwindowfocus"}).trimmed() == dialog; }));
+        QString focus;
+        ASSERT_TRUE(WaitFor([&] {
+            return (focus = Run({"xdotool", "getwindowfocus"}).trimmed()) == dialog;
+        })) << "the X focus is on "
+            << focus.toStdString() << " (" << Run({"xdotool", "getwindowname", focus}).trimmed().toStdString()
+            << "), not on the dialog " << dialog.toStdString();
     }
     // The path edit's text, selected and copied; waits for `expected`.
     // Copied again at each look: an input method's commit may come after
