@@ -9,6 +9,7 @@
 #include "platform/win/Window.h"
 #include "platform/win/WorkArea.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QWidget>
@@ -195,9 +196,17 @@ INT_PTR CDialog::DoModal() {
     // An owner that an outer modal loop disabled stays disabled when this
     // loop ends: the outer dialog is still running over it.
     const bool disabledOwner = owner && owner->IsWindowEnabled();
+    // The dialog takes the keys when a window of the program has them.  The
+    // desktop's move of them to it when its owner becomes active comes only
+    // if the owner was not active yet; without a window manager nobody else
+    // gives them to a new window.  One opened while the user works in
+    // another application leaves the keys there.
+    const bool programActive = QApplication::activeWindow() != nullptr;
     if (disabledOwner)
         owner->EnableWindow(FALSE);
     ShowWindow(SW_SHOW);
+    if (programActive)
+        platform::win::ActivateTopLevel(m_hWnd);
     m_pOuterModal = s_activeModal;
     s_activeModal = this;
     QEventLoop loop;

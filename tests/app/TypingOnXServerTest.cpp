@@ -8,6 +8,7 @@
 
 #include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Xvfb.h"
 
@@ -86,6 +87,10 @@ protected:
                        Visible("^Data transmission$").isEmpty();
             })) << "never online";
         }
+        // The main window has the keys as the user opens the dialog from it:
+        // without a window manager only the program moves them to the dialog.
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", main}));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main)) << "the program never took the keys";
         const int before = int(Visible("").size());
         ASSERT_TRUE(Xdotool({"mousemove", "--window", main, QString::number(menuButton.x()),
                              QString::number(menuButton.y()), "click", "1", "mousemove", "0", "0"}));
