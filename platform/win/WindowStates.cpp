@@ -59,10 +59,10 @@ void EndPopupUnasked(HWND hwnd) {
         w->SetVisible(false);
 }
 
-void EndPopupsOf(HWND outer) {
+void EndPopupsOf(HWND outer, HWND except) {
     std::vector<HWND> open;
     for (const auto& [hwnd, w] : Windows().windows)
-        if (w->IsOwnedPopup() && w->Visible() && SitsIn(hwnd, outer))
+        if (w->IsOwnedPopup() && w->Visible() && hwnd != except && SitsIn(hwnd, outer))
             open.push_back(hwnd);
     // Each by its handle: a drop-down closing may end another window.
     for (const HWND hwnd : open)

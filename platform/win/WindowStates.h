@@ -21,8 +21,8 @@ void RestoreUnasked(HWND hwnd);
 void EndPopupUnasked(HWND hwnd);
 // The drop-downs of the windows inside `outer` close, choosing nothing: the
 // window system moved or sized it unasked and left them away from their
-// controls, or it is being disabled.
-void EndPopupsOf(HWND outer);
+// controls, or it is being disabled.  `except` stays: it is opening.
+void EndPopupsOf(HWND outer, HWND except = nullptr);
 // The open drop-downs that `inside` does not sit in close, choosing
 // nothing, whether or not they took the keys: a press elsewhere, or Escape
 // while the keys are elsewhere, ends them.  False when none was open.
