@@ -21,8 +21,8 @@ namespace {
 // The root window of the X screen the program shows its windows on, the one
 // its display names.
 xcb_window_t Root(xcb_connection_t* c) {
-    int screen = 0;
-    if (char* host = nullptr; xcb_parse_display(nullptr, &host, nullptr, &screen))
+    int display = 0, screen = 0;
+    if (char* host = nullptr; xcb_parse_display(nullptr, &host, &display, &screen))
         std::free(host);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screen && it.rem > 1; ++i)
