@@ -36,7 +36,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
 
-
 // What a command wrote; `ok` tells whether it succeeded.
 QString Output(const QProcessEnvironment& env, const QStringList& command, bool* ok = nullptr) {
     QProcess p;
@@ -320,6 +319,14 @@ protected:
         ASSERT_TRUE(WaitFor([&] {
             return !(*main = Run(m_search).trimmed()).isEmpty() && !main->contains('\n');
         })) << m_program->process.readAllStandardError().toStdString();
+        // A manager may show the window elsewhere first and take the
+        // program's place for it only then: the place is settled once it
+        // holds while the program takes all it was sent.
+        ASSERT_TRUE(WaitFor([&] {
+            const QPoint shown = Place(*main);
+            return testsupport::CaughtUp(m_env, *main) && testsupport::CaughtUp(m_env, *main) &&
+                   Place(*main) == shown;
+        })) << "the main window never settled";
     }
     // Ends the session, the program first.
     void EndSession() {
