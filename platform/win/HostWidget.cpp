@@ -89,8 +89,9 @@ void HostWidget::mousePressEvent(QMouseEvent* e) {
             close();
             return;
         }
-        EndPopupUnasked(m_window->hwnd);
-        if (!other || !other->m_window)
+        const bool onProgram = other && other->m_window;
+        EndPopupsOutside(onProgram ? other->m_window->hwnd : nullptr);
+        if (!onProgram)
             return;
         // Qt hands the rest of the press (its moves, its release) to no
         // widget: in the window it came to, the press reached none.
