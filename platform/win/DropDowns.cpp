@@ -28,8 +28,9 @@ void EndPopupUnasked(HWND hwnd) {
         w->SetVisible(false);
 }
 
-void EndPopupsOf(HWND outer) {
-    EndOpenPopups([outer](HWND popup, const Window&) { return SitsIn(popup, outer); });
+void EndPopupsOf(HWND outer, HWND except) {
+    EndOpenPopups(
+        [outer, except](HWND popup, const Window&) { return popup != except && SitsIn(popup, outer); });
 }
 
 bool EndPopupsOutside(HWND inside) {

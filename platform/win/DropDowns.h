@@ -12,8 +12,9 @@ namespace platform::win {
 // A popup the desktop ended: the drop-down closes as when it loses the keys.
 void EndPopupUnasked(HWND hwnd);
 // The drop-downs of the windows inside `outer` close: the window system
-// moved or sized it unasked, or it is being disabled.
-void EndPopupsOf(HWND outer);
+// moved or sized it unasked, or it is being disabled.  `except` stays: it is
+// opening.
+void EndPopupsOf(HWND outer, HWND except = nullptr);
 // The open drop-downs that `inside` does not sit in close, whether or not
 // they took the keys: a press there (null: on none of the program's
 // windows), or Escape while the keys are there.  False when none was open.
