@@ -530,12 +530,12 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlo
             ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-a", main}));
             EXPECT_TRUE(WaitFor([&] {
                 const QStringList others = Others(main);
-                return others.contains(dialog) && others.contains(modal) && keys() == modal;
-            })) << "not all back with the keys on the modal window: shown "
+                return others.contains(dialog) && others.contains(modal) && keys() == modal &&
+                       Above(modal, main);
+            })) << "not all back with the modal window on top holding the keys: shown "
                 << Run(Search()).toStdString() << ", the keys on " << keys().toStdString();
             ASSERT_TRUE(CaughtUp(main));
             EXPECT_EQ(keys(), modal);
-            EXPECT_TRUE(Above(modal, main));
             // The program hands the question the keys too: Escape answers
             // it.  (The preset dialog takes Escape for nothing.)
             if (c.question) {
