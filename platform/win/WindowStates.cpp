@@ -40,18 +40,17 @@ Window* HolderOf(Window* top) {
 } // namespace
 
 bool MayMinimize(const Window& w) {
-    if (w.style & WS_MINIMIZEBOX)
+    if ((w.style & WS_MINIMIZEBOX) || w.minimizedByProgram)
         return true;
-    for (const Window* o = &w; o; o = OwnerOf(*o))
-        if (o->minimizedByProgram)
+    for (const Window* o = OwnerOf(w); o; o = OwnerOf(*o))
+        if (o->minimizedByProgram || (o->widget && o->widget->isMinimized()))
             return true;
     return false;
 }
 
 void RestoreUnasked(HWND hwnd) {
-    for (Window* w = Window::From(hwnd); w; w = OwnerOf(*w))
-        if (w->widget && w->widget->isMinimized() && !w->minimizedByProgram)
-            w->widget->showNormal();
+    if (Window* w = Window::From(hwnd); w && w->widget && w->widget->isMinimized() && !MayMinimize(*w))
+        w->widget->showNormal();
 }
 
 void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree) {
@@ -142,6 +141,15 @@ void OwnedFollowOwnerState(QWidget* owner) {
             // manager brings back.
             if (shown)
                 host->raise();
+        } else if (!w->IsOwnedPopup() && !IsNotice(*w) && w->Visible() &&
+                   owner->isMinimized() != host->isMinimized()) {
+            // Its own state change makes the windows it owns follow in
+            // turn.
+            if (owner->isMinimized())
+                host->showMinimized();
+            else
+                host->showNormal();
+            continue;
         }
         OwnedFollowOwnerState(host);
     }

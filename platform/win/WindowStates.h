@@ -12,11 +12,12 @@ class QWidget;
 
 namespace platform::win {
 
-// A window minimises when its style offers the box, or along with an owner
-// the program minimised.
+// A window minimises when its style offers the box, or along with an
+// owner: the windows a window owns go and come back with it, whoever
+// minimised it.
 bool MayMinimize(const Window& w);
-// Brings back a window the desktop minimised unasked, and the owners the
-// desktop took with it.
+// Brings back a window the desktop minimised alone though it may not
+// minimise: its owners stay as they are.
 void RestoreUnasked(HWND hwnd);
 // On a Wayland compositor: the states it gives a window that does not offer
 // them are taken back; `sizeFree` is set while the window must take any size.
@@ -43,7 +44,9 @@ void SyncOwnedEnabled(QWidget* owner);
 // the manager hides only the windows it handles along with their owner.
 bool ShownOnScreen(const Window& w);
 // The windows `owner` owns follow its minimise and restore: those the
-// manager does not handle hide with it, and show again above it.
+// manager does not handle hide with it, and show again above it; those it
+// handles (a dialog, a message box) minimise with it where the manager
+// left them, and come back with it.
 void OwnedFollowOwnerState(QWidget* owner);
 // Brings the holder of a disabled top-level window forward as the desktop's
 // active window, the one the keys go to.
