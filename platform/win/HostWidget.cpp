@@ -89,8 +89,9 @@ void HostWidget::mousePressEvent(QMouseEvent* e) {
             close();
             return;
         }
-        EndPopupUnasked(m_window->hwnd);
-        if (!other || !other->m_window)
+        const bool onProgram = other && other->m_window;
+        EndPopupsOutside(onProgram ? other->m_window->hwnd : nullptr);
+        if (!onProgram)
             return;
         // Qt hands the rest of the press (its moves, its release) to no
         // widget: in the window it came to, the press reached none.
@@ -194,7 +195,10 @@ void HostWidget::keyReleaseEvent(QKeyEvent* e) {
     SyncModifierKeys(e->modifiers());
     if (e->isAutoRepeat())
         return;
-    KeyUp(NoteKeyRelease(*e), IsSystemKey(e->modifiers()));
+    const UINT virtualKey = NoteKeyRelease(*e);
+    if (HeldSinceOpen(*e))
+        return;
+    KeyUp(virtualKey, IsSystemKey(e->modifiers()));
 }
 
 // The caption's close box is the system command SC_CLOSE, whose default
@@ -289,6 +293,8 @@ void HostWidget::keyPressEvent(QKeyEvent* e) {
         return;
     SyncModifierKeys(e->modifiers());
     const bool held = NoteKeyPress(*e);
+    if (HeldSinceOpen(*e))
+        return;
     KeyDown(VirtualKeyOf(e->key()), CharactersOf(*e), e->isAutoRepeat() || held, IsSystemKey(e->modifiers()));
 }
 
@@ -305,17 +311,19 @@ void HostWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (!m_window || e->type() != QEvent::WindowStateChange || !isWindow())
         return;
-    OwnedFollowOwnerState(this);
-    if (!isMinimized()) {
-        m_window->minimizedByProgram = false;
-    } else if (!MayMinimize(*m_window)) {
-        // The desktop's minimise box, which this window's style does
-        // not offer, must not leave the program without a window.
+    if (isMinimized() && !MayMinimize(*m_window)) {
+        // The desktop's minimise of this window alone, which its style
+        // does not offer: the window comes back, its owners stay as they
+        // are.  Looked at again once the desktop's word on the owners has
+        // come too: the owner's minimise may be reported after this one.
         const HWND hwnd = m_window->hwnd;
         QMetaObject::invokeMethod(
             this, [hwnd] { RestoreUnasked(hwnd); }, Qt::QueuedConnection);
         return;
     }
+    if (!isMinimized())
+        m_window->minimizedByProgram = false;
+    OwnedFollowOwnerState(this);
     if (isMaximized() || isFullScreen()) {
         // The desktop's maximise box, which no window of the program
         // offers: the window took the size it was given, and goes back.

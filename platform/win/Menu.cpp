@@ -87,13 +87,11 @@ namespace {
 // The window a Qt menu was opened for.
 constexpr const char* kMenuOwner = "kt_menuOwner";
 
-// Keys held down as a menu opens act in it only once pressed anew: their
-// repeats choose nothing there.  A key whose release never came (a tool's
-// key sent to a window that went at its press) repeats on for good, and
-// would close every menu as it opens.
+// The keys held as the menu opens act in it only once pressed anew.
 class HeldKeysIgnored final : public QObject {
 public:
-    explicit HeldKeysIgnored(QMenu& menu) : m_held(KeysHeldNow()) {
+    explicit HeldKeysIgnored(QMenu& menu) {
+        HoldKeysAtOpen();
         menu.installEventFilter(this);
         for (QMenu* sub : menu.findChildren<QMenu*>())
             sub->installEventFilter(this);
@@ -103,16 +101,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
             return QObject::eventFilter(watched, e);
-        const quint32 code = static_cast<QKeyEvent*>(e)->nativeScanCode();
-        if (!code || !m_held.contains(code))
-            return false;
-        if (e->type() == QEvent::KeyRelease)
-            m_held.remove(code);
-        return true;
+        return HeldSinceOpen(*static_cast<QKeyEvent*>(e));
     }
-
-private:
-    QSet<quint32> m_held;
 };
 
 // The program's tracker: a Qt menu, run until it closes.
