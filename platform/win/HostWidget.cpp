@@ -352,6 +352,12 @@ bool HostWidget::event(QEvent* e) {
         if (m_window && isWindow() && !m_window->Enabled())
             ActivateHolder(m_window);
         break;
+    case QEvent::ActivationChange:
+        // The caption of a frame the layer draws shows whether the window
+        // holds the keys.
+        if (m_window && isWindow() && !DrawnFrameMargins(*m_window).isNull())
+            update();
+        break;
     default:
         break;
     }
