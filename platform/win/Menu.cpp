@@ -6,6 +6,7 @@
 #include "platform/win/InputState.h"
 #include "platform/win/KeyboardLoss.h"
 #include "platform/win/KeysDown.h"
+#include "platform/win/UnreportedPlace.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
@@ -315,7 +316,12 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT*) {
     if (!m_hMenu || !owner || !owner->GetSafeHwnd())
         return FALSE;
     const HWND hwnd = owner->GetSafeHwnd();
-    UINT chosen = platform::win::Tracker().Track(*m_hMenu, POINT{x, y}, flags, hwnd);
+    // The program placed the menu by its window's record, which takes the
+    // window's true place first: the menu goes as far.
+    QPoint at(x, y);
+    if (platform::win::Window* top = platform::win::PlacingWindow(platform::win::Window::From(hwnd)))
+        at += platform::win::FollowServerPlace(*top);
+    UINT chosen = platform::win::Tracker().Track(*m_hMenu, POINT{at.x(), at.y()}, flags, hwnd);
     // A disabled item can be clicked (MF_DISABLED alone looks enabled) but chooses nothing; nor
     // does anything reach an owner disabled meanwhile.
     if (chosen && !platform::win::TakesInput(hwnd))

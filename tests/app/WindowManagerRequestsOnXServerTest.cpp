@@ -448,7 +448,10 @@ TEST_F(WindowManagerRequestsOnXServer, TheNoticeAndAnOpenListHideWithTheMinimise
                 ADD_FAILURE() << "never minimised";
                 return false;
             }
-            EXPECT_TRUE(WaitFor([&] { return !Others(main).contains(owned); }))
+            // Read once the program has taken the minimise: later, a notice
+            // gone with the transfer's end would pass too.
+            EXPECT_TRUE(CaughtUp(main));
+            EXPECT_FALSE(Others(main).contains(owned))
                 << "it stays on the desktop over the minimised main window";
             meanwhile();
             EXPECT_TRUE(CaughtUp(main));
