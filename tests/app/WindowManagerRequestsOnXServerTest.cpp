@@ -3,10 +3,11 @@
 // close request (Alt+F4, the manager's close) while the transfer notice
 // shows closes nothing and the transfer ends whole, and closes as before
 // once the notice has gone; the manager's minimise request minimises the
-// main window, and the manager brings it back, the notice and an open list
-// hidden meanwhile.  And what the desktop sends besides, as a real one does:
-// a list opened while the program was stalled still ends at a click or
-// Escape, and a key held on after its window went closes no menu.
+// main window, and the manager brings it back, the notice, an open list and
+// the open dialogs away meanwhile.  And what the desktop sends besides, as a
+// real one does: a list opened while the program was stalled still ends at a
+// click or Escape, a key held on after its window went closes no menu, and
+// the server's repeats of a key held as a window opens answer nothing in it.
 
 #include "app/ProgramDlg.h"
 #include "model/PresetJson.h"
