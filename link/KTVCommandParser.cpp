@@ -425,9 +425,9 @@ void CKTVCommand::UpDataPGRange() {
         if (ILinkProgressBar* bar = g_pTransferProgress.load())
             bar->SetPos(head->GetProgressPos());
         if (head->GetNotifyEnd())
-            Notify(UM_TRANSFER_DONE, 0, 1);
+            Notify(UM_TRANSFER_DONE, head->GetBatch(), 1);
         if (head->GetNotifyLast())
-            Notify(UM_TRANSFER_DONE, 0, 0);
+            Notify(UM_TRANSFER_DONE, head->GetBatch(), 0);
         return;
     }
 

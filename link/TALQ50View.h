@@ -185,6 +185,10 @@ public:
 
     std::atomic<int> m_bConnected{0};
     int m_nFrameSeq = 0;
+    // The batch queued last.  A read's record notice ends it for the user,
+    // and the end notice of its last frame may come after the next batch
+    // began: only the running batch's end notice ends that batch.
+    unsigned m_nBatch = 0;
     int m_bIgnoreStatusMode = 0;
 
     // ---- Network link and the connect button (TALQ50View_Net.cpp) ----
@@ -233,7 +237,7 @@ public:
     void ResetOutputEq();
     void ResetOutputChannelEq(int output);
     void CopyOutputChannel(int source, int target);
-    void OnTransferDone();
+    void OnTransferDone(unsigned batch);
     void SetProgressRange();
     void SendInputChannel(int input);
     void ResetInputEq(int input);

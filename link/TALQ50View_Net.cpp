@@ -59,7 +59,7 @@ LRESULT CTALQ50View::HandleSyncMessage(UINT message, WPARAM wParam, LPARAM lPara
         OnEmptyDataReply();
         return 0;
     case UM_TRANSFER_DONE:
-        OnTransferDone();
+        OnTransferDone(unsigned(wParam));
         return 0;
     case UM_NET_DEVICE_FOUND:
         OnNetDeviceFound();

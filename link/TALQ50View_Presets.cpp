@@ -39,6 +39,7 @@ void CTALQ50View::QueueCounted(std::unique_ptr<CSendData> frame, EndMark mark, b
         return;
     frame->SetCountsProgress(1);
     frame->SetProgressPos(m_nFrameSeq);
+    frame->SetBatch(m_nBatch);
     if (mark == kMarkEnd)
         frame->SetNotifyEnd(1);
     else if (mark == kMarkLast)
@@ -55,6 +56,7 @@ void CTALQ50View::SendAllPresets() {
         return;
     CModelLock lock(true);
     m_nFrameSeq = 0;
+    ++m_nBatch;
     const BYTE masterOn = g_bMasterOn;
     SetTransferMute(0);
     m_KTVCommand.AddCommand(BuildSystemFrame(INFO_SPEAKER_TYPES, 0));
@@ -98,6 +100,7 @@ void CTALQ50View::SendPreset(int preset, int pack) {
         m_pSyncModel->PackToImage();
     CModelLock lock(true);
     m_nFrameSeq = 0;
+    ++m_nBatch;
     if (!pack)
         SetTransferMute(0);
     g_DeviceSettings.CurrentPreset[0] = BYTE(preset);
@@ -133,6 +136,7 @@ int CTALQ50View::ReadAllPresets() {
         return 0;
     CModelLock lock(true);
     m_nFrameSeq = 0;
+    ++m_nBatch;
     for (int p = 1; p <= kPresetCount; ++p) {
         for (int i = 0; i < kMusicInputCount; ++i)
             QueueCounted(BuildRequestFrame(p, DATA_MUSIC_INPUT, i, 0, 1));
@@ -154,6 +158,7 @@ void CTALQ50View::ReadPreset(int preset, int) {
         return;
     }
     CModelLock lock(true);
+    ++m_nBatch;
     g_bNameCheckPending = 0;
     g_DeviceSettings.CurrentPreset[0] = BYTE(preset);
     if (preset != 0) {
@@ -179,8 +184,9 @@ void CTALQ50View::ReadPreset(int preset, int) {
     g_bNameCheckPending = 0;
 }
 
-void CTALQ50View::OnTransferDone() {
-    g_bTransferBusy = 0;
+void CTALQ50View::OnTransferDone(unsigned batch) {
+    if (batch == CLinkGeneration::Value(m_nBatch))
+        g_bTransferBusy = 0;
 }
 
 void CTALQ50View::SetProgressRange() {

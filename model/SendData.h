@@ -32,6 +32,10 @@ public:
     int GetNotifyLast() const { return m_bNotifyLast; }
     void SetNotifyEnd(int notify) { m_bNotifyEnd = notify; }
     int GetNotifyEnd() const { return m_bNotifyEnd; }
+    // Which batch of the view's a counted frame belongs to: the end notice
+    // it brings names it.
+    void SetBatch(unsigned batch) { m_nBatch = batch; }
+    unsigned GetBatch() const { return m_nBatch; }
     // The firmware step of a firmware frame, 0 for every other frame.
     void SetCommand(int step) { m_nCommand = step; }
     int GetCommand() const { return m_nCommand; }
@@ -55,6 +59,7 @@ private:
     int m_nProgressPos = 0;
     int m_bNotifyLast = 0;
     int m_bNotifyEnd = 0;
+    unsigned m_nBatch = 0;
     int m_nChunkPos = 0;
     int m_nCommand = 0;
     int m_bFailed = 0;

@@ -8,6 +8,8 @@
 #include "model/DataDefine.h"
 #include "model/Filter.h"
 
+#include <algorithm>
+
 namespace {
 
 using linktest::SyncView;
@@ -183,6 +185,32 @@ TEST_F(PresetTransfer, WithoutALinkOnlyTheSlotWritesAndReadsSayTheConnectionFail
         }
         EXPECT_EQ(g_bTransferBusy, 0);
     }
+}
+
+// A read ends for the user at its record notice; the end notice of its last
+// frame, posted after it, may come once the next batch began.  That batch
+// runs on until its own end notice: the transfer notice over the window
+// stays while its writes go out.
+TEST_F(PresetTransfer, TheEndNoticeOfAReadThatEndedLeavesTheNextBatchRunning) {
+    ASSERT_EQ(view->ReadAllPresets(), 1);
+    const std::vector<QueuedFrame> read = TakeQueue();
+    ASSERT_EQ(read.back().notifyLast, 1);
+    const auto post = [&](UINT message, WPARAM value, LPARAM lParam) {
+        PostMessage(view->GetSafeHwnd(), message, view->GetKTVCommand().Generation().Tag(value), lParam);
+        view->TakeMessages();
+    };
+    post(UM_ALL_PRESETS_RECEIVED, kPresetCount, 0);
+    ASSERT_EQ(g_bTransferBusy, 0);
+
+    view->SendAllPresets();
+    const std::vector<QueuedFrame> write = TakeQueue();
+    post(UM_TRANSFER_DONE, read.back().batch, 0);
+    EXPECT_EQ(g_bTransferBusy, 1) << "the read's end notice ended the writes";
+    const auto end =
+        std::find_if(write.begin(), write.end(), [](const QueuedFrame& f) { return f.notifyEnd; });
+    ASSERT_NE(end, write.end());
+    post(UM_TRANSFER_DONE, end->batch, 1);
+    EXPECT_EQ(g_bTransferBusy, 0);
 }
 
 TEST_F(PresetTransfer, ReadingAllPresetsNeedsAChosenFile) {

@@ -523,6 +523,7 @@ TEST_F(ReplyParser, BatchProgressAndItsEndNotices) {
     auto last = BuildRequestFrame9(INFO_LOCK_BLOCK, 0);
     last->SetProgressPos(7);
     last->SetNotifyLast(1);
+    last->SetBatch(5);
     m_cmd.AddCommand(std::move(last));
     FeedWhole(Info(INFO_LOCK_BLOCK, Bytes(8, 1)));
     g_pTransferProgress = nullptr;
@@ -530,6 +531,7 @@ TEST_F(ReplyParser, BatchProgressAndItsEndNotices) {
     const auto messages = m_view.TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message, UM_TRANSFER_DONE);
+    EXPECT_EQ(messages[0].wParam, WPARAM(5)) << "the notice names the batch it ends";
     EXPECT_EQ(messages[0].lParam, 0);
 }
 

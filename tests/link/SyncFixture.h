@@ -180,6 +180,7 @@ protected:
         int pos = 0;
         int notifyEnd = 0;
         int notifyLast = 0;
+        unsigned batch = 0;
         BYTE command() const { return bytes[frame::kOffCommand]; }
         BYTE preset() const { return bytes[frame::kOffPreset]; }
         BYTE type() const { return bytes[frame::kOffType]; }
@@ -195,7 +196,8 @@ protected:
                               head->GetCountsProgress(),
                               head->GetProgressPos(),
                               head->GetNotifyEnd(),
-                              head->GetNotifyLast()});
+                              head->GetNotifyLast(),
+                              head->GetBatch()});
             Queue().PopCommand();
         }
         return frames;

@@ -32,6 +32,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <variant>
 
 namespace {
@@ -833,6 +834,7 @@ struct SeenDialog {
     bool belongsToMain = false;
     bool mainDisabled = false;
     bool backToItsSize = false;
+    std::string last; // what the dialog was when it was last looked at
 };
 
 TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
@@ -885,6 +887,13 @@ TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
             const QSize size(outer.Width(), outer.Height());
             const bool normal = surface->windowStates() == Qt::WindowNoState && widget->size() == size &&
                                 widget->minimumSize() == size && widget->maximumSize() == size;
+            seen.last = "states " + std::to_string(int(surface->windowStates())) + ", size " +
+                        std::to_string(widget->width()) + "x" + std::to_string(widget->height()) +
+                        ", minimum " + std::to_string(widget->minimumWidth()) + "x" +
+                        std::to_string(widget->minimumHeight()) + ", maximum " +
+                        std::to_string(widget->maximumWidth()) + "x" +
+                        std::to_string(widget->maximumHeight()) + ", its size " +
+                        std::to_string(size.width()) + "x" + std::to_string(size.height());
             if (!normal && !late)
                 return;
             seen.backToItsSize = normal;
@@ -909,7 +918,7 @@ TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
         EXPECT_FALSE(seen.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         EXPECT_TRUE(seen.belongsToMain);
         EXPECT_TRUE(seen.mainDisabled);
-        EXPECT_TRUE(seen.backToItsSize);
+        EXPECT_TRUE(seen.backToItsSize) << seen.last;
         EXPECT_TRUE(app->m_pMainWnd->IsWindowEnabled());
     }
 }
