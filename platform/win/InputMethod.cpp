@@ -2,6 +2,7 @@
 
 #include "platform/win/Caret.h"
 #include "platform/win/ClassProcs.h"
+#include "platform/win/CompositionState.h"
 #include "platform/win/InputState.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTree.h"
@@ -17,25 +18,12 @@
 
 namespace platform::win {
 
-namespace {
-
-// All the layer keeps of the input method between its events.
-struct ComposingState {
-    HWND window = nullptr; // the edit that had the keys as the text came
-    Composition composition;
-    // A key that steers a composition reached the edit over one: the
-    // input method did not take it, so it composes no more (it died or
-    // started again).  What it still holds is no text of the edit's.
-    bool orphaned = false;
-    // While the layer has the input method forget what it holds: the text
-    // it sends as committed then is not typed.
-    bool discarding = false;
-};
-
 ComposingState& Composing() {
     static ComposingState state;
     return state;
 }
+
+namespace {
 
 // An edit the user can type in, with the keys.
 Window* TypingEdit() {
@@ -157,11 +145,15 @@ bool TakenByComposition(const QKeyEvent& e) {
         // a letter) and goes on composing.  One that steers a composition
         // reaching the edit says the input method composes no more: its
         // text goes undrawn, neither typed nor sent back to it (an input
-        // method that died would be told to commit it).  The input method,
-        // if it composes after all, shows it again with its next event.
+        // method that died would be told to commit it).  Qt's plugin of
+        // the input method keeps the word after the input method is gone,
+        // and commits it at its next reset or change of the focus object
+        // (a click, a menu, a dialog): it forgets it now, untyped.
         if (SteersComposition(e)) {
             Show({});
             Composing().orphaned = true;
+            if (QInputMethod* im = InputMethodOfThisThread())
+                DiscardInputMethodsComposition(*im);
         }
         return false;
     }
@@ -201,10 +193,6 @@ void CommitCompositionBeforeFocusMoves() {
 void InputMethodFollowsFocus() {
     if (QInputMethod* im = InputMethodOfThisThread())
         im->update(Qt::ImQueryAll);
-}
-
-void ForgetComposition() {
-    Composing() = {};
 }
 
 } // namespace platform::win

@@ -50,7 +50,5 @@ void InputMethodFollowsCaret();
 void CommitCompositionBeforeFocusMoves();
 // The keys moved: the input method is on or off for the window that has them.
 void InputMethodFollowsFocus();
-// Nothing is being composed, as at start; no window is told.
-void ForgetComposition();
 
 } // namespace platform::win

@@ -25,8 +25,4 @@ void SetKeyDown(UINT virtualKey, bool down) {
         Down()[virtualKey] = down;
 }
 
-void ReleaseAllKeys() {
-    Down().reset();
-}
-
 } // namespace platform::win

@@ -12,8 +12,6 @@ short GetKeyState(int virtualKey);
 namespace platform::win {
 
 void SetKeyDown(UINT virtualKey, bool down);
-// Every key up, as at start.
-void ReleaseAllKeys();
 
 // Holds a key down for a scope.
 class HeldKey {

@@ -6,7 +6,7 @@
 // being composed), so what one test leaves never reaches the next, whatever
 // the order they run in.
 
-#include "platform/win/LayerReset.h"
+#include "tests/support/LayerReset.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ public:
     }
 
     // After the test's fixture has gone.
-    void OnTestEnd(const ::testing::TestInfo&) override { platform::win::ResetLayer(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { ResetLayer(); }
 };
 
 } // namespace testsupport

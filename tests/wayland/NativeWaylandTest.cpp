@@ -9,6 +9,7 @@
 #include "controls/ComBoxBtn.h"
 #include "pages/output/DelayDlg.h"
 #include "pages/output/OutputDlg.h"
+#include "platform/win/DrawnFrame.h"
 #include "platform/win/InputState.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/CaptionSight.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -28,6 +30,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -455,6 +458,122 @@ TEST_F(NativeWaylandSeat, AClickBesideAnOpenListActsThereAndBesideAMenuOnlyEndsT
         EXPECT_TRUE(PumpUntil([&] { return !drop->isVisible(); }));
         EXPECT_EQ(slope.GetWindowText(), caption);
     }
+}
+
+// The pointer's moves and presses over a window of the program, each move's
+// place in that window's terms.
+class PointerOver : public QObject {
+public:
+    explicit PointerOver(QWidget& window) : m_window(window) { qApp->installEventFilter(this); }
+    ~PointerOver() override { qApp->removeEventFilter(this); }
+    int moves = 0;
+    QPoint last;
+    bool pressed = false;
+
+private:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || (w != &m_window && !m_window.isAncestorOf(w)))
+            return false;
+        if (e->type() == QEvent::MouseMove) {
+            ++moves;
+            last = w->mapTo(&m_window, static_cast<QMouseEvent*>(e)->position().toPoint());
+        }
+        pressed = pressed || e->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+    QWidget& m_window;
+};
+
+// A press on a dialog's caption hands the move to the compositor: the dialog
+// follows the pointer until the release.  Where the compositor put the
+// dialog, and whether it went along, shows in the pointer's place in it as
+// the dialog sees it.
+TEST_F(NativeWaylandSeat, ADialogFollowsThePointerPressedOnItsCaption) {
+    KT_NEED_SEAT();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    bool ran = false;
+    apptest::WhenOpen<CDialog>([&](CDialog& dialog) {
+        ran = true;
+        // Ended whatever the checks find.
+        struct End {
+            CDialog& dialog;
+            ~End() { dialog.EndDialog(IDCANCEL); }
+        } const end{dialog};
+        QWidget* widget = WidgetOf(dialog);
+        ASSERT_TRUE(PumpUntil([&] {
+            return widget->windowHandle() && widget->windowHandle()->isExposed() && widget->isActiveWindow();
+        }));
+        PointerOver pointer(*widget);
+        const auto seat = [](QPoint p) {
+            return waylandtest::SeatInput({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        };
+        // The pointer's place in the dialog once it moved to `to`, a point
+        // of the seat; none when it is not over the dialog.  Seen after a
+        // move a step before it, a step apart: it is the move's own, not
+        // what an earlier event said.
+        const auto seenAt = [&](QPoint to) -> std::optional<QPoint> {
+            const QPoint step(4, 2);
+            const auto moveTo = [&](QPoint at) -> std::optional<QPoint> {
+                const int before = pointer.moves;
+                if (!seat(at) || !PumpUntil([&] { return pointer.moves > before; }, 5000))
+                    return std::nullopt;
+                return pointer.last;
+            };
+            for (int round = 0; round < 4; ++round) {
+                const std::optional<QPoint> a = moveTo(to - step), b = moveTo(to);
+                if (!a || !b)
+                    return std::nullopt;
+                if (*b - *a == step)
+                    return b;
+            }
+            return std::nullopt;
+        };
+        // The compositor places a dialog where it likes: the pointer goes
+        // over the screen by steps less than the dialog's size until a move
+        // reaches the dialog.
+        const QSize output(1280, 800);
+        const QPoint step(widget->width() * 3 / 4, widget->height() * 3 / 4);
+        std::optional<QPoint> over;
+        for (int y = step.y() / 2; y < output.height() && !over; y += step.y())
+            for (int x = step.x() / 2; x < output.width() && !over; x += step.x()) {
+                const int before = pointer.moves;
+                ASSERT_TRUE(seat({x, y}));
+                if (PumpUntil([&] { return pointer.moves > before; }, 300))
+                    over = QPoint(x, y);
+            }
+        ASSERT_TRUE(over) << "the pointer never reached the dialog";
+        std::optional<QPoint> seen = seenAt(*over);
+        ASSERT_TRUE(seen);
+        CRect outer, client;
+        dialog.GetWindowRect(&outer);
+        dialog.GetClientRect(&client);
+        dialog.ClientToScreen(&client);
+        // Left of the caption's middle, clear of the close box.
+        const QPoint grip((client.left - outer.left) + client.Width() / 3, (client.top - outer.top) / 2);
+        ASSERT_TRUE(platform::win::OnDrawnCaption(*Window::From(dialog.GetSafeHwnd()), grip));
+        const QPoint caption = *over - *seen + grip;
+        ASSERT_EQ(seenAt(caption), grip);
+
+        ASSERT_TRUE(waylandtest::SeatInput({"mousedown", "1"}));
+        // The dialog took the press, and asked the compositor for the move.
+        ASSERT_TRUE(PumpUntil([&] { return pointer.pressed; }));
+        // Towards the middle of the screen, which holds it whole.
+        const QPoint by(caption.x() < output.width() / 2 ? 120 : -120,
+                        caption.y() < output.height() / 2 ? 60 : -60);
+        for (int part = 1; part <= 6; ++part)
+            ASSERT_TRUE(seat(caption + by * part / 6));
+        ASSERT_TRUE(waylandtest::SeatInput({"mouseup", "1"}));
+        // Beside where it was dropped, the pointer is beside the grip if
+        // the dialog went along, far from it if it stayed.
+        const QPoint nudge(3, 2);
+        seen = seenAt(caption + by + nudge);
+        ASSERT_TRUE(seen) << "the pointer is not over the dialog where it was dropped: it stayed";
+        EXPECT_EQ(*seen, grip + nudge) << "the dialog did not follow the pointer";
+    });
+    View()->SendMessage(WM_COMMAND, 731, 0);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(NativeWayland, ADropDownListIsAPopupOfTheMainWindowBelowItsButtonClosedByAPickOrByTheCompositor) {

@@ -1,7 +1,7 @@
-#include "platform/win/LayerReset.h"
+#include "tests/support/LayerReset.h"
 
 #include "platform/win/Caret.h"
-#include "platform/win/InputMethod.h"
+#include "platform/win/CompositionState.h"
 #include "platform/win/InputState.h"
 #include "platform/win/KeyState.h"
 #include "platform/win/WindowTree.h"
@@ -12,7 +12,9 @@
 
 #include <vector>
 
-namespace platform::win {
+namespace testsupport {
+
+using namespace platform::win;
 
 void ResetLayer() {
     ReleaseCapture();
@@ -27,10 +29,12 @@ void ResetLayer() {
     while (!Windows().windows.empty())
         DestroyWindowRecord(Windows().windows.begin()->first);
     DestroyCaret();
-    ForgetComposition();
-    ReleaseAllKeys();
+    // Nothing is being composed; no window is told.
+    Composing() = {};
+    for (UINT key = 0; key < 256; ++key)
+        SetKeyDown(key, false);
     Input() = {};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-} // namespace platform::win
+} // namespace testsupport

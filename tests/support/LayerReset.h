@@ -2,9 +2,9 @@
 
 // The layer as a new process has it, for a test program that runs many
 // tests one after another in one process: what one test left must not reach
-// the next.
+// the next.  The program itself never needs it, so it lives with the tests.
 
-namespace platform::win {
+namespace testsupport {
 
 // Destroys the windows still there, and leaves the input as at start: no
 // window with the keys, the mouse or its capture, no button or key held
@@ -12,4 +12,4 @@ namespace platform::win {
 // deleted.
 void ResetLayer();
 
-} // namespace platform::win
+} // namespace testsupport
