@@ -6,6 +6,7 @@
 #include "platform/win/InputState.h"
 #include "platform/win/KeyboardLoss.h"
 #include "platform/win/KeysDown.h"
+#include "platform/win/KeysToModalWindow.h"
 #include "platform/win/NonClient.h"
 #include "platform/win/NoticeHost.h"
 #include "platform/win/WindowStates.h"
@@ -319,6 +320,7 @@ HWND CreateWindowRecord(DWORD exStyle, const CString& className, const CString& 
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QWidget* parentWidget = w->parent && w->IsChild() ? w->parent->widget : nullptr;
         WatchKeyboardLoss();
+        WatchKeysOfBlockedWindows();
         w->widget = new HostWidget(w, parentWidget);
         if (w->IsOwnedPopup())
             MakeOwnedPopup(*w);
