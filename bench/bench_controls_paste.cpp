@@ -1,7 +1,8 @@
 // A long text pasted into a single-line edit whose limit keeps only its
 // start: the file path of the firmware dialog and a short value box, with
 // text of single-byte letters and of double-byte Chinese characters.  The
-// edit's line alone, and a real edit taking the clipboard's text.
+// edit's line alone taking the characters one by one as a paste types them,
+// and a real edit taking the clipboard's text through its own WM_CHAR.
 
 #include "bench/BenchApplication.h"
 #include "platform/win/Dialog.h"
@@ -29,7 +30,9 @@ void BM_PasteIntoLimitedLine(benchmark::State& state) {
         platform::win::EditLine line;
         line.SetLimit(int(state.range(2)));
         line.SetText("ab");
-        benchmark::DoNotOptimize(line.Insert(pasted));
+        for (const QChar c : pasted)
+            if (!line.TypePasted(QString(c)))
+                break;
         benchmark::DoNotOptimize(line.Text());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

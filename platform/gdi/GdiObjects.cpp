@@ -184,8 +184,10 @@ COLORREF GetSysColor(int index) {
     case COLOR_CAPTIONTEXT:
         return RGB(255, 255, 255);
     case COLOR_BTNFACE:
+    case COLOR_INACTIVECAPTIONTEXT:
         return RGB(212, 208, 200);
     case COLOR_BTNSHADOW:
+    case COLOR_INACTIVECAPTION:
         return RGB(128, 128, 128);
     case COLOR_GRAYTEXT:
         return RGB(128, 128, 128);
@@ -195,6 +197,8 @@ COLORREF GetSysColor(int index) {
         return RGB(64, 64, 64);
     case COLOR_3DLIGHT:
         return RGB(212, 208, 200);
+    case COLOR_GRADIENTINACTIVECAPTION:
+        return RGB(192, 192, 192);
     default:
         return RGB(192, 192, 192);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/NonClient.h"
+#include "platform/win/NoticeHost.h"
 #include "platform/win/Window.h"
 
 #include <QFontMetrics>
@@ -102,16 +103,20 @@ void PaintDrawnFrame(QPainter& p, const Window& w) {
     // the client area.
     const QRect bar = CaptionBar(w);
     if (!bar.isEmpty()) {
-        // The window the user waits on: its caption is the active one.
+        // The window that holds the keys shows the active caption, the others
+        // (the main window behind a dialog, a window the desktop took the
+        // keys from) the inactive one.  A notice never takes the keys, yet it
+        // is the window the user waits on: its caption is the active one.
+        const bool active = IsNotice(w) || w.widget->isActiveWindow();
         QLinearGradient shade(bar.topLeft(), bar.topRight());
-        shade.setColorAt(0, System(COLOR_ACTIVECAPTION));
-        shade.setColorAt(1, System(COLOR_GRADIENTACTIVECAPTION));
+        shade.setColorAt(0, System(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        shade.setColorAt(1, System(active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION));
         p.fillRect(bar, shade);
         const QFont font = gdi::MakeFont("MS Shell Dlg", -11, FW_BOLD);
         const QRect box = DrawnCloseBox(w);
         const QRect room = bar.adjusted(3, 0, box.isEmpty() ? -3 : box.left() - bar.right() - 3, 0);
         p.setFont(font);
-        p.setPen(System(COLOR_CAPTIONTEXT));
+        p.setPen(System(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         const QString text =
             QFontMetrics(font).elidedText(QString::fromStdString(w.text), Qt::ElideRight, room.width());
         p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

@@ -14,9 +14,9 @@
 
 #include <QFile>
 #include <QFontMetrics>
-#include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -38,6 +38,11 @@ struct EditState {
     // The first half of a character outside the basic plane, which comes
     // as two WM_CHARs; kept until the second half completes it.
     char16_t highSurrogate = 0;
+    // While a paste types its characters: how many the text took, and
+    // whether the limit refused one, which ends the paste.
+    bool pasting = false;
+    int pasted = 0;
+    bool full = false;
 };
 
 // Where the text shows in the box.
@@ -102,17 +107,9 @@ public:
             if (!(w.style & ES_READONLY) && s.line.DeleteSelection())
                 Changed(w, true, true);
             return 0;
-        case WM_PASTE: {
-            if (w.style & ES_READONLY)
-                return 0;
-            QString pasted = QString::fromStdString(CurrentClipboard().Text());
-            if (pasted.isEmpty())
-                return 0;
-            pasted = pasted.left(pasted.indexOf(QRegularExpression("[\\r\\n]")));
-            if (s.line.Insert(pasted))
-                Changed(w, true, true);
+        case WM_PASTE:
+            Paste(w);
             return 0;
-        }
         case WM_UNDO:
         case EM_UNDO:
             if (w.style & ES_READONLY)
@@ -293,10 +290,64 @@ private:
                 return;
             character.prepend(QChar(high));
         }
+        if (s.pasting) {
+            if (s.line.TypePasted(character))
+                ++s.pasted;
+            else
+                s.full = true;
+            return;
+        }
         if (ch == VK_BACK ? s.line.BackSpace() : s.line.Type(character))
             Changed(w, true, true);
         else
             Refresh(w, true);
+    }
+
+    // The clipboard's first line goes in as its characters would be typed,
+    // each through the window's own WM_CHAR, so that whatever the edit
+    // refuses typed (a character its name cannot store, a letter in a
+    // number) it refuses pasted; the text changes and is announced once,
+    // one step of undo.  Control characters are keys, never text.  The
+    // first character the limit refuses ends the paste: a long text costs
+    // no more than the part kept.
+    void Paste(Window& w) {
+        if (w.style & ES_READONLY)
+            return;
+        QString text = QString::fromStdString(CurrentClipboard().Text());
+        if (const auto end =
+                std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+            end != text.cend())
+            text.truncate(end - text.cbegin());
+        if (text.isEmpty())
+            return;
+        const HWND hwnd = w.hwnd;
+        {
+            auto& s = State<EditState>(w);
+            s.line.EndRun();
+            s.highSurrogate = 0;
+            s.pasting = true;
+            s.pasted = 0;
+            s.full = false;
+        }
+        Window* x = &w;
+        for (const QChar c : std::as_const(text)) {
+            const char16_t unit = c.unicode();
+            if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0))
+                continue;
+            ::SendMessage(hwnd, WM_CHAR, unit, 1);
+            x = Window::From(hwnd);
+            if (!x || State<EditState>(*x).full || !State<EditState>(*x).pasting)
+                break;
+        }
+        if (!x)
+            return;
+        auto& s = State<EditState>(*x);
+        const bool changed = s.pasting && s.pasted > 0;
+        s.pasting = false;
+        s.highSurrogate = 0;
+        s.line.EndRun();
+        if (changed)
+            Changed(*x, true, true);
     }
 
     void KeyDown(Window& w, UINT key) {

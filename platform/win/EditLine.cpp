@@ -19,7 +19,7 @@ int EncodedLength(QChar c) {
 
 } // namespace
 
-int EncodedLength(const QString& text) {
+int EncodedLength(QStringView text) {
     int length = 0;
     for (const QChar c : text)
         length += EncodedLength(c);
@@ -44,6 +44,7 @@ Kind KindOf(QChar c) {
 
 void EditLine::SetText(const QString& text) {
     m_text = text;
+    m_bytes = EncodedLength(m_text);
     m_caret = m_anchor = int(m_text.size());
     m_run = Run::None;
     m_undo.reset();
@@ -96,33 +97,20 @@ std::pair<int, int> EditLine::WordAt(int index) const {
 }
 
 bool EditLine::Type(const QString& character) {
-    const int kept = EncodedLength(m_text) - EncodedLength(Selected());
-    if (kept + EncodedLength(character) > m_limit)
-        return false;
-    Begin(HasSelection() ? Run::None : Run::Typing);
-    Replace(SelStart(), SelEnd(), character);
-    m_run = Run::Typing;
-    return true;
+    return Put(character, Run::Typing);
 }
 
-bool EditLine::Insert(const QString& text) {
-    const int room = m_limit - (EncodedLength(m_text) - EncodedLength(Selected()));
-    // The longest start that fits, measured as it grows: a long paste into
-    // a short box costs no more than the part kept.
-    qsizetype kept = 0;
-    for (int used = 0; kept < text.size(); ++kept) {
-        used += EncodedLength(text[kept]);
-        if (used > room)
-            break;
-    }
-    // A character outside the basic plane goes whole or not at all.
-    if (kept > 0 && kept < text.size() && text[kept - 1].isHighSurrogate() && text[kept].isLowSurrogate())
-        --kept;
-    const QString inserted = text.left(kept);
-    if (inserted.isEmpty() && !HasSelection())
+bool EditLine::TypePasted(const QString& character) {
+    return Put(character, Run::Pasting);
+}
+
+bool EditLine::Put(const QString& character, Run run) {
+    const int kept = m_bytes - EncodedLength(QStringView(m_text).mid(SelStart(), SelEnd() - SelStart()));
+    if (kept + EncodedLength(character) > m_limit)
         return false;
-    Begin(Run::None);
-    Replace(SelStart(), SelEnd(), inserted);
+    Begin(HasSelection() && run == Run::Typing ? Run::None : run);
+    Replace(SelStart(), SelEnd(), character);
+    m_run = run;
     return true;
 }
 
@@ -159,6 +147,7 @@ bool EditLine::Undo() {
         return false;
     Snapshot now{m_text, m_anchor, m_caret};
     m_text = m_undo->text;
+    m_bytes = EncodedLength(m_text);
     m_anchor = m_undo->anchor;
     m_caret = m_undo->caret;
     m_undo = std::move(now);
@@ -173,6 +162,7 @@ void EditLine::Begin(Run run) {
 }
 
 void EditLine::Replace(int start, int end, const QString& with) {
+    m_bytes += EncodedLength(with) - EncodedLength(QStringView(m_text).mid(start, end - start));
     m_text.replace(start, end - start, with);
     m_caret = m_anchor = start + int(with.size());
 }

@@ -4,9 +4,10 @@
 // undo, apart from any window.  The selection runs from the anchor to the
 // caret, its active end.  The changes a user makes (typing, deleting,
 // pasting) answer whether the text changed.  Characters typed one after the
-// other make one step of undo, as do BackSpaces or Deletes in a row; moving
-// the caret ends such a run.  An undo puts back the text and selection from
-// before the last step, and a second undo takes that back.
+// other make one step of undo, as do BackSpaces or Deletes in a row, or the
+// characters of one paste; moving the caret or EndRun ends such a run.  An
+// undo puts back the text and selection from before the last step, and a
+// second undo takes that back.
 
 #include <QString>
 
@@ -49,9 +50,10 @@ public:
     // outside the basic plane) in place of the selection; refused whole
     // when the text would pass the limit.
     bool Type(const QString& character);
-    // `text`, cut to the whole characters the limit leaves room for (a
-    // surrogate pair counts as one), in place of the selection.
-    bool Insert(const QString& text);
+    // The same for a character of a paste: those of one paste, up to the
+    // next EndRun, are one step of undo.
+    bool TypePasted(const QString& character);
+    void EndRun() { m_run = Run::None; }
     // The selection, else the character before (BackSpace) or after
     // (Delete) the caret.
     bool BackSpace();
@@ -61,17 +63,21 @@ public:
     bool CanUndo() const { return m_undo.has_value(); }
 
 private:
-    enum class Run { None, Typing, BackSpacing, Deleting };
+    enum class Run { None, Typing, BackSpacing, Deleting, Pasting };
     struct Snapshot {
         QString text;
         int anchor = 0;
         int caret = 0;
     };
+    bool Put(const QString& character, Run run);
     // Keeps what undo goes back to, unless the change continues the run.
     void Begin(Run run);
     void Replace(int start, int end, const QString& with);
 
     QString m_text;
+    // The text's encoded length, kept as it changes: a paste measures each
+    // of its characters against the limit.
+    int m_bytes = 0;
     int m_caret = 0;
     int m_anchor = 0;
     int m_limit = 30000;
@@ -81,6 +87,6 @@ private:
 
 // The bytes `text` takes in the program's 8-bit code page; a character that
 // has none there counts two.
-int EncodedLength(const QString& text);
+int EncodedLength(QStringView text);
 
 } // namespace platform::win

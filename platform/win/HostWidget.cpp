@@ -8,10 +8,10 @@
 #include "platform/win/KeysDown.h"
 #include "platform/win/NoticeHost.h"
 #include "platform/win/TopLevel.h"
+#include "platform/win/UnreportedPlace.h"
 #include "platform/win/WindowStates.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
-#include "platform/win/XServerPlace.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -89,8 +89,9 @@ void HostWidget::mousePressEvent(QMouseEvent* e) {
             close();
             return;
         }
-        EndPopupUnasked(m_window->hwnd);
-        if (!other || !other->m_window)
+        const bool onProgram = other && other->m_window;
+        EndPopupsOutside(onProgram ? other->m_window->hwnd : nullptr);
+        if (!onProgram)
             return;
         // Qt hands the rest of the press (its moves, its release) to no
         // widget: in the window it came to, the press reached none.
@@ -155,36 +156,21 @@ void HostWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void HostWidget::mouseMoveEvent(QMouseEvent* e) {
-    // The X server reports the pointer on the screen where the window truly
-    // is: a window elsewhere than its record was moved unseen.
-    if (Window* top = TopLevelOf(m_window);
-        top && top->widget && window() == top->widget && WindowPositionsReported()) {
-        const QPoint origin = e->globalPosition().toPoint() - mapTo(window(), e->position().toPoint());
-        if (origin != WidgetScreenOrigin(*top))
-            FollowServerPlace();
-    }
+    FollowPointer(*e);
     Mouse(e, WM_MOUSEMOVE);
 }
 
-// Before input that may open a list or a menu by the window's place, and
-// whenever the pointer shows the window elsewhere: a manager that moved the
-// window without telling it (weston's for its X clients) would leave them
-// where the window was.  The record's move closes what is open.
-void HostWidget::FollowServerPlace() {
+// The X server reports the pointer on the screen where the window truly
+// is: a window elsewhere than its record was moved unseen (weston's manager
+// tells its X clients nothing), and what is open by it closes.  Only events
+// of the window system's: Qt makes up the ones it sends itself from its own
+// idea of the place.
+void HostWidget::FollowPointer(const QMouseEvent& e) {
     Window* top = TopLevelOf(m_window);
-    if (!top || !top->widget || top->IsOwnedPopup() || IsNotice(*top) || !WindowPositionsReported())
+    if (!e.spontaneous() || !top || !top->widget || window() != top->widget)
         return;
-    const std::optional<QPoint> at = XServerPlace(*top->widget);
-    if (!at || *at == WidgetScreenOrigin(*top))
-        return;
-    // While a move the program asked for is on its way, the server may
-    // still show the window where it was or at a place asked on the way:
-    // that is no move of the manager's, and the report is still to come.
-    const auto& asked = top->placesAsked;
-    if (!asked.empty() &&
-        (*at == top->placeBeforeAsked || std::find(asked.begin(), asked.end(), *at) != asked.end()))
-        return;
-    top->Moved(*at);
+    const QPointF inWindow = QPointF(mapTo(window(), QPoint())) + e.position();
+    FollowPlaceShown(*top, (e.globalPosition() - inWindow).toPoint());
 }
 
 void HostWidget::leaveEvent(QEvent*) {
@@ -209,7 +195,10 @@ void HostWidget::keyReleaseEvent(QKeyEvent* e) {
     SyncModifierKeys(e->modifiers());
     if (e->isAutoRepeat())
         return;
-    KeyUp(NoteKeyRelease(*e), IsSystemKey(e->modifiers()));
+    const UINT virtualKey = NoteKeyRelease(*e);
+    if (HeldSinceOpen(*e))
+        return;
+    KeyUp(virtualKey, IsSystemKey(e->modifiers()));
 }
 
 // The caption's close box is the system command SC_CLOSE, whose default
@@ -304,6 +293,8 @@ void HostWidget::keyPressEvent(QKeyEvent* e) {
         return;
     SyncModifierKeys(e->modifiers());
     const bool held = NoteKeyPress(*e);
+    if (HeldSinceOpen(*e))
+        return;
     KeyDown(VirtualKeyOf(e->key()), CharactersOf(*e), e->isAutoRepeat() || held, IsSystemKey(e->modifiers()));
 }
 
@@ -320,17 +311,19 @@ void HostWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (!m_window || e->type() != QEvent::WindowStateChange || !isWindow())
         return;
-    OwnedFollowOwnerState(this);
-    if (!isMinimized()) {
-        m_window->minimizedByProgram = false;
-    } else if (!MayMinimize(*m_window)) {
-        // The desktop's minimise box, which this window's style does
-        // not offer, must not leave the program without a window.
+    if (isMinimized() && !MayMinimize(*m_window)) {
+        // The desktop's minimise of this window alone, which its style
+        // does not offer: the window comes back, its owners stay as they
+        // are.  Looked at again once the desktop's word on the owners has
+        // come too: the owner's minimise may be reported after this one.
         const HWND hwnd = m_window->hwnd;
         QMetaObject::invokeMethod(
             this, [hwnd] { RestoreUnasked(hwnd); }, Qt::QueuedConnection);
         return;
     }
+    if (!isMinimized())
+        m_window->minimizedByProgram = false;
+    OwnedFollowOwnerState(this);
     if (isMaximized() || isFullScreen()) {
         // The desktop's maximise box, which no window of the program
         // offers: the window took the size it was given, and goes back.
@@ -347,12 +340,9 @@ void HostWidget::changeEvent(QEvent* e) {
 // click reached it first.
 bool HostWidget::event(QEvent* e) {
     switch (e->type()) {
-    case QEvent::KeyPress:
-        FollowServerPlace();
-        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        FollowServerPlace();
+        FollowPointer(*static_cast<QMouseEvent*>(e));
         if (Window* top = TopLevelOf(m_window); top && !top->Enabled()) {
             ActivateHolder(top);
             return true;
@@ -361,6 +351,12 @@ bool HostWidget::event(QEvent* e) {
     case QEvent::WindowActivate:
         if (m_window && isWindow() && !m_window->Enabled())
             ActivateHolder(m_window);
+        break;
+    case QEvent::ActivationChange:
+        // The caption of a frame the layer draws shows whether the window
+        // holds the keys.
+        if (m_window && isWindow() && !DrawnFrameMargins(*m_window).isNull())
+            update();
         break;
     default:
         break;

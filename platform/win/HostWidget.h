@@ -46,9 +46,9 @@ private:
     bool FrameButton(const QMouseEvent& e);
     // The desktop's close request, or a click on the drawn close box.
     void AskToClose();
-    // The record of the top-level window takes the place the X server has
-    // for it, where the manager moved it without a word.
-    void FollowServerPlace();
+    // The record of the top-level window takes the place a pointer event
+    // shows it at, where the manager moved it without a word.
+    void FollowPointer(const QMouseEvent& e);
     // The mouse's event as the layer's input to `under`'s window.
     void HandOn(HostWidget& under, const QMouseEvent& e, UINT message);
     // A place the window system reports for this window, taken by its record.

@@ -145,11 +145,15 @@ bool TakenByComposition(const QKeyEvent& e) {
         // a letter) and goes on composing.  One that steers a composition
         // reaching the edit says the input method composes no more: its
         // text goes undrawn, neither typed nor sent back to it (an input
-        // method that died would be told to commit it).  The input method,
-        // if it composes after all, shows it again with its next event.
+        // method that died would be told to commit it).  Qt's plugin of
+        // the input method keeps the word after the input method is gone,
+        // and commits it at its next reset or change of the focus object
+        // (a click, a menu, a dialog): it forgets it now, untyped.
         if (SteersComposition(e)) {
             Show({});
             Composing().orphaned = true;
+            if (QInputMethod* im = InputMethodOfThisThread())
+                DiscardInputMethodsComposition(*im);
         }
         return false;
     }

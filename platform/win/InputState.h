@@ -9,6 +9,7 @@
 #include "platform/win/WinDefs.h"
 
 #include <QPoint>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -39,6 +40,9 @@ struct InputState {
     // modifiers), or by its virtual key where the platform gives none; with
     // the virtual key each went down as.
     std::unordered_map<quint32, UINT> keysDown;
+    // The keys down as the latest window or menu opened, each until its
+    // release, by the key the hardware reports.
+    QSet<quint32> heldAtOpen;
 };
 
 InputState& Input();

@@ -36,6 +36,7 @@ void WatchKeyboardLoss() {
             if (state == Qt::ApplicationActive)
                 return;
             ForgetKeysDown();
+            ForgetKeysHeldAtOpen();
             LeavePopupFocus(nullptr);
         });
         // The window with the keyboard going (a box closed at a key's

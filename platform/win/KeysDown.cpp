@@ -64,4 +64,22 @@ QSet<quint32> KeysHeldNow() {
     return held;
 }
 
+void HoldKeysAtOpen() {
+    Input().heldAtOpen = KeysHeldNow();
+}
+
+bool HeldSinceOpen(const QKeyEvent& e) {
+    auto& held = Input().heldAtOpen;
+    const quint32 code = KeyOf(e);
+    if (!code || !held.contains(code))
+        return false;
+    if (e.type() == QEvent::KeyRelease)
+        held.remove(code);
+    return true;
+}
+
+void ForgetKeysHeldAtOpen() {
+    Input().heldAtOpen.clear();
+}
+
 } // namespace platform::win

@@ -26,4 +26,18 @@ void ForgetKeysDown();
 // window its press went to.
 QSet<quint32> KeysHeldNow();
 
+// A key already down as a window or a menu opens acts there only once
+// pressed anew, whatever opened it: its repeats would answer what it opened
+// (a question confirmed before it was read).  A key whose release never
+// came (a tool's key sent to a window that went at its press) repeats on
+// for good, and would answer every window as it opens.
+// The keys down now are those held so; the ones held at an earlier opening
+// and let go since are no longer.
+void HoldKeysAtOpen();
+// True when the event is of a key held since the opening: it does nothing,
+// and its release ends the hold.
+bool HeldSinceOpen(const QKeyEvent& e);
+// The keyboard went to another application: the releases come there.
+void ForgetKeysHeldAtOpen();
+
 } // namespace platform::win

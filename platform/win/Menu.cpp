@@ -6,6 +6,7 @@
 #include "platform/win/InputState.h"
 #include "platform/win/KeyboardLoss.h"
 #include "platform/win/KeysDown.h"
+#include "platform/win/UnreportedPlace.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
@@ -86,13 +87,11 @@ namespace {
 // The window a Qt menu was opened for.
 constexpr const char* kMenuOwner = "kt_menuOwner";
 
-// Keys held down as a menu opens act in it only once pressed anew: their
-// repeats choose nothing there.  A key whose release never came (a tool's
-// key sent to a window that went at its press) repeats on for good, and
-// would close every menu as it opens.
+// The keys held as the menu opens act in it only once pressed anew.
 class HeldKeysIgnored final : public QObject {
 public:
-    explicit HeldKeysIgnored(QMenu& menu) : m_held(KeysHeldNow()) {
+    explicit HeldKeysIgnored(QMenu& menu) {
+        HoldKeysAtOpen();
         menu.installEventFilter(this);
         for (QMenu* sub : menu.findChildren<QMenu*>())
             sub->installEventFilter(this);
@@ -102,16 +101,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
             return QObject::eventFilter(watched, e);
-        const quint32 code = static_cast<QKeyEvent*>(e)->nativeScanCode();
-        if (!code || !m_held.contains(code))
-            return false;
-        if (e->type() == QEvent::KeyRelease)
-            m_held.remove(code);
-        return true;
+        return HeldSinceOpen(*static_cast<QKeyEvent*>(e));
     }
-
-private:
-    QSet<quint32> m_held;
 };
 
 // The program's tracker: a Qt menu, run until it closes.
@@ -325,7 +316,12 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT*) {
     if (!m_hMenu || !owner || !owner->GetSafeHwnd())
         return FALSE;
     const HWND hwnd = owner->GetSafeHwnd();
-    UINT chosen = platform::win::Tracker().Track(*m_hMenu, POINT{x, y}, flags, hwnd);
+    // The program placed the menu by its window's record, which takes the
+    // window's true place first: the menu goes as far.
+    QPoint at(x, y);
+    if (platform::win::Window* top = platform::win::PlacingWindow(platform::win::Window::From(hwnd)))
+        at += platform::win::FollowServerPlace(*top);
+    UINT chosen = platform::win::Tracker().Track(*m_hMenu, POINT{at.x(), at.y()}, flags, hwnd);
     // A disabled item can be clicked (MF_DISABLED alone looks enabled) but chooses nothing; nor
     // does anything reach an owner disabled meanwhile.
     if (chosen && !platform::win::TakesInput(hwnd))

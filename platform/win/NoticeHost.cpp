@@ -1,6 +1,7 @@
 #include "platform/win/NoticeHost.h"
 
 #include "platform/win/HostWidget.h"
+#include "platform/win/OwnedWindows.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
 
@@ -15,13 +16,10 @@ namespace {
 // The latest shown window that `top` owns, and the latest that one owns in
 // turn: the one on top of `top`'s family.  `top` when it owns none.
 Window* TopOfFamily(Window* top, const Window& except) {
-    if (!top->widget)
-        return top;
-    const QObjectList owned = top->widget->children();
+    const std::vector<Window*> owned = OwnedWindows(top->widget);
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
-        auto* host = dynamic_cast<HostWidget*>(*it);
-        Window* w = host && host->isWindow() ? host->Record() : nullptr;
-        if (w && w != &except && !w->destroying && w->Visible() && !w->IsOwnedPopup() && !IsNotice(*w))
+        Window* w = *it;
+        if (w != &except && !w->destroying && w->Visible() && !w->IsOwnedPopup() && !IsNotice(*w))
             return TopOfFamily(w, except);
     }
     return top;
@@ -31,6 +29,14 @@ Window* TopOfFamily(Window* top, const Window& except) {
 
 bool IsNotice(const Window& w) {
     return w.parent && !w.IsChild() && !w.IsOwnedPopup() && !(w.style & WS_SYSMENU);
+}
+
+void MakeNotice(Window& notice) {
+    Window* owner = TopLevelOf(notice.parent);
+    if (!owner || !owner->widget)
+        return;
+    notice.widget->setParent(owner->widget, NoticeWindowFlags() | Qt::FramelessWindowHint);
+    notice.widget->setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 void SeatNotice(Window& notice) {
@@ -43,17 +49,20 @@ void SeatNotice(Window& notice) {
 }
 
 void MoveNoticesOff(const Window& w) {
-    if (!w.widget)
-        return;
     std::vector<Window*> over;
-    for (QObject* child : w.widget->children()) {
-        auto* host = dynamic_cast<HostWidget*>(child);
-        Window* n = host && host->isWindow() ? host->Record() : nullptr;
-        if (n && IsNotice(*n) && OwnerOf(*n) != &w)
+    for (Window* n : OwnedWindows(w.widget))
+        if (IsNotice(*n) && OwnerOf(*n) != &w)
             over.push_back(n);
-    }
     for (Window* n : over)
         n->SyncWidget();
+}
+
+Window* NoticeOver(const Window& top) {
+    const std::vector<Window*> owned = OwnedWindows(top.widget);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        if (IsNotice(**it) && (*it)->Visible())
+            return *it;
+    return nullptr;
 }
 
 const Window* ShownOver(const Window& w) {

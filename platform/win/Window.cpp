@@ -5,6 +5,8 @@
 #include "platform/win/IdleStep.h"
 #include "platform/win/InputState.h"
 #include "platform/win/KeyboardLoss.h"
+#include "platform/win/KeysDown.h"
+#include "platform/win/KeysToModalWindow.h"
 #include "platform/win/NonClient.h"
 #include "platform/win/NoticeHost.h"
 #include "platform/win/WindowStates.h"
@@ -116,6 +118,10 @@ void Window::SetVisible(bool visible) {
         return;
     ::SendMessage(hwnd, WM_SHOWWINDOW, visible, 0);
     if (visible) {
+        // A window the keys may go to: what is held down now is no typing
+        // of its.
+        if (!IsChild() && !IsOwnedPopup() && !IsNotice(*this))
+            HoldKeysAtOpen();
         style |= WS_VISIBLE;
         Invalidate(ClientRect(), true);
     } else {
@@ -314,6 +320,7 @@ HWND CreateWindowRecord(DWORD exStyle, const CString& className, const CString& 
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QWidget* parentWidget = w->parent && w->IsChild() ? w->parent->widget : nullptr;
         WatchKeyboardLoss();
+        WatchKeysOfBlockedWindows();
         w->widget = new HostWidget(w, parentWidget);
         if (w->IsOwnedPopup())
             MakeOwnedPopup(*w);

@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QRegion>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct Window final : platform::MessageTarget {
     // The window system reports a top-level window's client area at `at`
     // on the screen, whoever moved it.
     void Moved(QPoint at);
+    // A top-level window's client area is at `at` on the screen, as the X
+    // server or input shows it, whatever was asked or reported before.  Its
+    // drop-downs close but for `opening`.
+    void TakePlace(QPoint at, HWND opening = nullptr);
 
     HWND hwnd = nullptr;
     CString className;
@@ -101,6 +106,10 @@ struct Window final : platform::MessageTarget {
     std::vector<QPoint> placesAsked;
     // Where the window was as the oldest of those was asked for.
     QPoint placeBeforeAsked;
+    // When the latest of those was asked for, and whether the X server has
+    // answered a question asked after it.
+    std::chrono::steady_clock::time_point lastAsked;
+    bool askedMovesAnswered = false;
 };
 
 // A backing image is at most this many pixels on a side; a larger window

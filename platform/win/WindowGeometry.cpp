@@ -2,6 +2,7 @@
 
 #include "platform/win/DrawnFrame.h"
 #include "platform/win/NoticeHost.h"
+#include "platform/win/UnreportedPlace.h"
 #include "platform/win/WindowStates.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
@@ -61,6 +62,12 @@ void Window::SyncWidget() {
         return;
     if (widget->isWindow())
         SeatNotice(*this);
+    // A window opening over another is placed by that one's record, which
+    // takes the window's true place first: what the program placed by the
+    // old place goes with it.
+    if (const Window* owner = ShownOver(*this); owner && !widget->isVisible() && ShownOnScreen(*this))
+        if (Window* top = From(owner->hwnd))
+            rect.translate(FollowServerPlace(*top, hwnd));
     // A frame the layer draws is part of the Qt window, around the client
     // area; the children sit inside it.
     QRect placed = rect.marginsAdded(DrawnFrameMargins(*this));
@@ -88,6 +95,8 @@ void Window::SyncWidget() {
         if (placesAsked.size() == kPlacesAskedKept)
             placesAsked.erase(placesAsked.begin());
         placesAsked.push_back(placed.topLeft());
+        lastAsked = std::chrono::steady_clock::now();
+        askedMovesAnswered = false;
     }
     widget->setGeometry(placed);
     widget->setVisible(ShownOnScreen(*this));
@@ -108,19 +117,26 @@ void Window::SyncWidget() {
 // leave the window's drop-downs at the old place, away from their controls:
 // they close.
 void Window::Moved(QPoint at) {
-    const QMargins frame = DrawnFrameMargins(*this);
-    const QPoint client = at + QPoint(frame.left(), frame.top());
     const auto asked = std::find(placesAsked.begin(), placesAsked.end(), at);
-    if (asked != placesAsked.end()) {
+    if (asked == placesAsked.end()) {
+        placesAsked.clear();
+    } else {
         const bool superseded = std::next(asked) != placesAsked.end();
         placesAsked.erase(placesAsked.begin(), std::next(asked));
         if (superseded)
             return;
-    } else {
-        placesAsked.clear();
-        if (client != rect.topLeft())
-            EndPopupsOf(hwnd);
     }
+    // The record holds the asked place unless the server's place was taken
+    // meanwhile: what opened by that place is away from the window now.
+    TakePlace(at);
+}
+
+void Window::TakePlace(QPoint at, HWND opening) {
+    const QMargins frame = DrawnFrameMargins(*this);
+    const QPoint client = at + QPoint(frame.left(), frame.top());
+    if (client == rect.topLeft())
+        return;
+    EndPopupsOf(hwnd, opening);
     rect.moveTopLeft(client);
 }
 

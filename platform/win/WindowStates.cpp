@@ -4,6 +4,7 @@
 #include "platform/win/InputState.h"
 #include "platform/win/NonClient.h"
 #include "platform/win/NoticeHost.h"
+#include "platform/win/OwnedWindows.h"
 #include "platform/win/WindowSystem.h"
 #include "platform/win/WindowTree.h"
 #include "platform/win/Wnd.h"
@@ -21,13 +22,12 @@ namespace {
 // it owns, directly or through owned windows that are disabled in turn (a
 // message box over a dialog over the main window); the latest first.
 Window* HolderOf(Window* top) {
-    if (!top || !top->widget)
+    if (!top)
         return nullptr;
-    const QObjectList owned = top->widget->children();
+    const std::vector<Window*> owned = OwnedWindows(top->widget);
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
-        auto* host = dynamic_cast<HostWidget*>(*it);
-        Window* w = host && host->isWindow() ? host->Record() : nullptr;
-        if (!w || w->IsOwnedPopup() || !w->Visible())
+        Window* w = *it;
+        if (w->IsOwnedPopup() || !w->Visible())
             continue;
         if (w->Enabled())
             return w;
@@ -40,43 +40,17 @@ Window* HolderOf(Window* top) {
 } // namespace
 
 bool MayMinimize(const Window& w) {
-    if (w.style & WS_MINIMIZEBOX)
+    if ((w.style & WS_MINIMIZEBOX) || w.minimizedByProgram)
         return true;
-    for (const Window* o = &w; o; o = OwnerOf(*o))
-        if (o->minimizedByProgram)
+    for (const Window* o = OwnerOf(w); o; o = OwnerOf(*o))
+        if (o->minimizedByProgram || (o->widget && o->widget->isMinimized()))
             return true;
     return false;
 }
 
 void RestoreUnasked(HWND hwnd) {
-    for (Window* w = Window::From(hwnd); w; w = OwnerOf(*w))
-        if (w->widget && w->widget->isMinimized() && !w->minimizedByProgram)
-            w->widget->showNormal();
-}
-
-void EndPopupUnasked(HWND hwnd) {
-    if (Window* w = Window::From(hwnd); w && w->Visible())
-        w->SetVisible(false);
-}
-
-void EndPopupsOf(HWND outer) {
-    std::vector<HWND> open;
-    for (const auto& [hwnd, w] : Windows().windows)
-        if (w->IsOwnedPopup() && w->Visible() && SitsIn(hwnd, outer))
-            open.push_back(hwnd);
-    // Each by its handle: a drop-down closing may end another window.
-    for (const HWND hwnd : open)
-        EndPopupUnasked(hwnd);
-}
-
-bool EndPopupsOutside(HWND inside) {
-    std::vector<HWND> open;
-    for (const auto& [hwnd, w] : Windows().windows)
-        if (w->IsOwnedPopup() && w->Visible() && !w->rect.isEmpty() && !SitsIn(inside, hwnd))
-            open.push_back(hwnd);
-    for (const HWND hwnd : open)
-        EndPopupUnasked(hwnd);
-    return !open.empty();
+    if (Window* w = Window::From(hwnd); w && w->widget && w->widget->isMinimized() && !MayMinimize(*w))
+        w->widget->showNormal();
 }
 
 void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree) {
@@ -130,35 +104,18 @@ void MakeOwnedWindow(Window& w) {
     Window* owner = TopLevelOf(w.parent);
     if (!owner || !owner->widget)
         return;
-    if (!(w.style & WS_SYSMENU)) {
-        w.widget->setParent(owner->widget, NoticeWindowFlags() | Qt::FramelessWindowHint);
-        w.widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (IsNotice(w)) {
+        MakeNotice(w);
         return;
     }
     w.widget->setParent(owner->widget, Qt::Dialog | TopLevelWindowFlags(w.style, w.exStyle));
 }
 
 void SyncOwnedEnabled(QWidget* owner) {
-    for (QObject* child : owner->children()) {
-        auto* host = dynamic_cast<HostWidget*>(child);
-        if (!host || !host->isWindow() || !host->Record())
-            continue;
-        host->setEnabled(host->Record()->Enabled());
-        SyncOwnedEnabled(host);
+    for (Window* w : OwnedWindows(owner)) {
+        w->widget->setEnabled(w->Enabled());
+        SyncOwnedEnabled(w->widget);
     }
-}
-
-Window* NoticeOver(const Window& top) {
-    if (!top.widget)
-        return nullptr;
-    const QObjectList owned = top.widget->children();
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
-        auto* host = dynamic_cast<HostWidget*>(*it);
-        Window* w = host && host->isWindow() ? host->Record() : nullptr;
-        if (w && IsNotice(*w) && w->Visible())
-            return w;
-    }
-    return nullptr;
 }
 
 bool ShownOnScreen(const Window& w) {
@@ -173,11 +130,8 @@ bool ShownOnScreen(const Window& w) {
 }
 
 void OwnedFollowOwnerState(QWidget* owner) {
-    for (QObject* child : owner->children()) {
-        auto* host = dynamic_cast<HostWidget*>(child);
-        const Window* w = host && host->isWindow() ? host->Record() : nullptr;
-        if (!w)
-            continue;
+    for (const Window* w : OwnedWindows(owner)) {
+        QWidget* host = w->widget;
         // The manager's own windows (a dialog) follow their owner as it
         // decides.
         if (host->windowFlags() & Qt::BypassWindowManagerHint) {
@@ -187,6 +141,15 @@ void OwnedFollowOwnerState(QWidget* owner) {
             // manager brings back.
             if (shown)
                 host->raise();
+        } else if (!w->IsOwnedPopup() && !IsNotice(*w) && w->Visible() &&
+                   owner->isMinimized() != host->isMinimized()) {
+            // Its own state change makes the windows it owns follow in
+            // turn.
+            if (owner->isMinimized())
+                host->showMinimized();
+            else
+                host->showNormal();
+            continue;
         }
         OwnedFollowOwnerState(host);
     }

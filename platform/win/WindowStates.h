@@ -5,28 +5,20 @@
 // window that holds the keys while its owner is disabled, and the states
 // (minimised, maximised) the desktop may give a window unasked.
 
+#include "platform/win/DropDowns.h"
 #include "platform/win/Window.h"
 
 class QWidget;
 
 namespace platform::win {
 
-// A window minimises when its style offers the box, or along with an owner
-// the program minimised.
+// A window minimises when its style offers the box, or along with an
+// owner: the windows a window owns go and come back with it, whoever
+// minimised it.
 bool MayMinimize(const Window& w);
-// Brings back a window the desktop minimised unasked, and the owners the
-// desktop took with it.
+// Brings back a window the desktop minimised alone though it may not
+// minimise: its owners stay as they are.
 void RestoreUnasked(HWND hwnd);
-// A popup the desktop ended: the drop-down closes as when it loses the keys.
-void EndPopupUnasked(HWND hwnd);
-// The drop-downs of the windows inside `outer` close, choosing nothing: the
-// window system moved or sized it unasked and left them away from their
-// controls, or it is being disabled.
-void EndPopupsOf(HWND outer);
-// The open drop-downs that `inside` does not sit in close, choosing
-// nothing, whether or not they took the keys: a press elsewhere, or Escape
-// while the keys are elsewhere, ends them.  False when none was open.
-bool EndPopupsOutside(HWND inside);
 // On a Wayland compositor: the states it gives a window that does not offer
 // them are taken back; `sizeFree` is set while the window must take any size.
 void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree);
@@ -39,24 +31,22 @@ void LeavePopupFocus(HWND pressed);
 // reach the program's other windows.
 void MakeOwnedPopup(Window& w);
 // A window owned by another top-level window stays above its owner, as the
-// desktop keeps a transient window above the one it belongs to.  One the
-// user cannot close (no system menu: a progress notice) is part of its
-// owner: placed by the program, with no frame of the desktop's.
+// desktop keeps a transient window above the one it belongs to; a notice is
+// part of its owner.
 void MakeOwnedWindow(Window& w);
 // Qt disables the windows that belong to a disabled window with it, while an
 // owned window keeps its own state: a modal dialog stays usable over the
 // owner it disables.
 void SyncOwnedEnabled(QWidget* owner);
-// The notice shown over `top` (an owned window the user cannot close; the
-// latest when more show), or null.
-Window* NoticeOver(const Window& top);
 // Whether the window's Qt window shows: a visible window, but a popup made
 // visible before it was placed, and an owned window the window manager does
 // not handle (a drop-down, the notice) while an owner of it is minimised:
 // the manager hides only the windows it handles along with their owner.
 bool ShownOnScreen(const Window& w);
 // The windows `owner` owns follow its minimise and restore: those the
-// manager does not handle hide with it, and show again above it.
+// manager does not handle hide with it, and show again above it; those it
+// handles (a dialog, a message box) minimise with it where the manager
+// left them, and come back with it.
 void OwnedFollowOwnerState(QWidget* owner);
 // Brings the holder of a disabled top-level window forward as the desktop's
 // active window, the one the keys go to.

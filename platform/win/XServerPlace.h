@@ -10,12 +10,20 @@
 
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 namespace platform::win {
 
-// The top left of `window`'s Qt window on the X server's root window; none
-// off X11 or for a window not made yet.
+// The top left of `window`'s Qt window on the X server's root window, in
+// Qt's device-independent pixels; none off X11 or for a window not made
+// yet.  One request, answered before it returns: never for a key or a click.
 std::optional<QPoint> XServerPlace(const QWidget& window);
+
+// A point of the X server's root window (device pixels) in Qt's
+// device-independent pixels, as Qt takes the places the server reports: by
+// the scale of the screen among `screen`'s siblings that holds the point,
+// about that screen's origin.
+QPoint FromDevicePixels(QPoint native, const QScreen& screen);
 
 } // namespace platform::win

@@ -16,13 +16,15 @@
 
 namespace apptest {
 
-// The box around the caption text's pixels in `area` of `picture`.
+// The box around the caption text's pixels in `area` of `picture`: the
+// light text of an active caption or the lighter grey of an inactive one,
+// above the shade of either bar.
 inline QRect InkBox(const QImage& picture, const QRect& area) {
     QRect box;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (picture.valid(x, y) && qRed(picture.pixel(x, y)) > 230 && qGreen(picture.pixel(x, y)) > 230 &&
-                qBlue(picture.pixel(x, y)) > 230)
+            if (picture.valid(x, y) && qRed(picture.pixel(x, y)) > 196 && qGreen(picture.pixel(x, y)) > 196 &&
+                qBlue(picture.pixel(x, y)) > 196)
                 box |= QRect(x, y, 1, 1);
     return box;
 }

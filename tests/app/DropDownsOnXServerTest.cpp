@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -236,6 +237,88 @@ TEST_F(DropDownsOnXServer, ListsAndTheNoticeOpenWhereTheProgramPutsThemAndAListK
     if (!second.isEmpty()) {
         EXPECT_EQ(Text(Place(second) - origin), Text(lists[1].opens));
     }
+#endif
+}
+
+// A manager that neither carries out nor reports a move the program asks
+// for (weston's leaves its X clients' requests so): the program drags its
+// window by the form, the window stays where it was, and a list opened
+// afterwards opens at its button there, however soon.
+TEST_F(DropDownsOnXServer, AListOpensAtItsButtonWhereAMoveAskedForWasNeverMade) {
+#ifndef KT_CORNER_WM
+    GTEST_SKIP() << "no stand-in window manager built (libxcb1-dev)";
+#else
+    for (const char* tool : {"Xvfb", "xdotool", "xev", "xwininfo"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+
+    // The source list and a bare point of the form, from the same program
+    // in this process.
+    ASSERT_TRUE(Start());
+    const platform::win::Window* form = platform::win::Window::From(View()->GetSafeHwnd());
+    const platform::win::Window* main = platform::win::Window::From(MainWindow());
+    ASSERT_TRUE(form && main);
+    CComBoxBtn& source = View()->GetSourceList();
+    CRect r;
+    source.GetClientRect(&r);
+    const QPoint centre(r.Width() / 2, r.Height() / 2);
+    apptest::ClickAt(source, centre);
+    const auto origin = [&](CWnd& wnd) {
+        return platform::win::Window::From(wnd.GetSafeHwnd())->ScreenOrigin();
+    };
+    const List list{"the source list", origin(source) - main->ScreenOrigin() + centre,
+                    origin(*source.GetDropWnd()) - main->ScreenOrigin()};
+    source.GetDropWnd()->ShowWindow(SW_HIDE);
+    QPoint background;
+    for (int y = 5; y < form->rect.height() && background.isNull(); y += 10)
+        for (int x = 200; x < form->rect.width() - 200 && background.isNull(); x += 10)
+            if (std::none_of(
+                    form->children.begin(), form->children.end(),
+                    [&](const platform::win::Window* c) { return c->Visible() && c->rect.contains(x, y); }))
+                background = form->ScreenOrigin() - main->ScreenOrigin() + QPoint(x, y);
+    ASSERT_FALSE(background.isNull()) << "no bare place on the form";
+    Stop();
+
+    testsupport::Xvfb server("1920x1200x24");
+    ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
+    QTemporaryDir home;
+    m_env = testsupport::XSessionEnvironment(server.Display(), home);
+    ChildProcess manager;
+    ASSERT_TRUE(manager.Start(m_env, {KT_CORNER_WM, "--silent"}));
+    QByteArray said;
+    const auto managerSaid = [&](const char* what) {
+        return WaitFor([&] {
+            manager.process.waitForReadyRead(5);
+            said += manager.process.readAllStandardOutput();
+            return said.contains(what);
+        });
+    };
+    ASSERT_TRUE(managerSaid("ready")) << manager.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(m_roots.Start(m_env, {"xev", "-root", "-event", "substructure"}));
+    ChildProcess program;
+    ASSERT_TRUE(program.Start(m_env, {KT_PROGRAM}));
+    m_main = Next("MapNotify", 0);
+    ASSERT_FALSE(m_main.isEmpty()) << program.process.readAllStandardError().toStdString();
+    const QPoint corner = Place(m_main);
+    ASSERT_EQ(Text(corner), "32,32") << "the manager's corner";
+    ASSERT_TRUE(testsupport::CaughtUp(m_env, m_main));
+
+    // The drag: the program asks for a place the manager never gives.
+    said.clear();
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", m_main, QString::number(background.x()),
+                         QString::number(background.y()), "mousedown", "1", "mousemove_relative", "--", "40",
+                         "30", "mouseup", "1"}));
+    ASSERT_TRUE(managerSaid("asked")) << "the program asked for no move";
+    ASSERT_EQ(Text(Place(m_main)), Text(corner));
+
+    const qsizetype from = Log().size();
+    const QString opened = Open(list);
+    ASSERT_FALSE(opened.isEmpty()) << "nothing shown";
+    EXPECT_EQ(Text(Place(opened) - corner), Text(list.opens))
+        << "the program asked for " << said.trimmed().toStdString();
+    ASSERT_TRUE(Xdotool({"mousemove_relative", "1", "0"}));
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    EXPECT_TRUE(Hidden(opened, from));
 #endif
 }
 

@@ -36,9 +36,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using testsupport::ChildProcess;
 
-constexpr UINT kSystemMenuButton = 8802;
-constexpr UINT kFirmwareUpdate = 727;
-
 // What a command wrote; `ok` tells whether it succeeded.
 QString Output(const QProcessEnvironment& env, const QStringList& command, bool* ok = nullptr) {
     QProcess p;
@@ -66,6 +63,18 @@ struct Probe {
     int button;
     bool menu; // a menu, closed with Escape; else a list, closed at its button
 };
+
+// How the program scales to the screen: by Qt's own factor, or by the X
+// resources' DPI, which Qt follows.  Places on the X server are device
+// pixels, `factor` of Qt's.
+struct Scale {
+    const char* what;
+    int factor;
+    const char* environment; // NAME=VALUE for the program, or nothing
+    const char* resources;   // for xrdb, or nothing
+};
+
+constexpr Scale kUnscaled{"scale 1", 1, nullptr, nullptr};
 
 // Where the probes go, found in the program run in the test process.
 struct Places {
@@ -98,11 +107,14 @@ private:
 
 class MovedByWindowManager : public apptest::AppFixture {
 protected:
+    static constexpr UINT kSystemMenuButton = 8802;
+    static constexpr UINT kFirmwareUpdate = 727;
+
     static const char* MissingTool() {
 #ifndef KT_PING_WINDOW
         return "libxcb1-dev";
 #else
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xev", "xwininfo", "xprop"})
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xev", "xwininfo", "xprop", "xrdb"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 return tool;
         return nullptr;
@@ -126,7 +138,9 @@ protected:
         Output(m_env, command, &ok);
         return ok;
     }
+    // A click at a point of the window in Qt's pixels.
     bool Click(const QString& window, QPoint at, int button = 1) {
+        at *= m_factor;
         // The pointer leaves after the click: nothing shows for its hovering.
         return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(at.x()),
                          QString::number(at.y()), "click", QString::number(button), "mousemove", "0", "0"});
@@ -225,13 +239,24 @@ protected:
     }
 
     // Each probe's place in `window` before and after the manager moved the
-    // window by `by`.
-    void ExpectSamePlacesAfterMove(const QString& window, const std::vector<Probe>& probes, QPoint by) {
+    // window by `by`.  Unscaled, the places before are kept in `unscaled`;
+    // scaled, they are those, scaled: a device pixel off at most, where Qt
+    // rounds the window's place in its own pixels.
+    void ExpectSamePlacesAfterMove(const QString& window, const std::vector<Probe>& probes, QPoint by,
+                                   std::vector<QPoint>& unscaled) {
         std::vector<QPoint> before;
-        for (const Probe& p : probes) {
+        for (std::size_t i = 0; i < probes.size(); ++i) {
             std::string failure;
-            before.push_back(Opened(window, p, &failure));
-            ASSERT_EQ(failure, "") << p.what << " before the move";
+            before.push_back(Opened(window, probes[i], &failure));
+            ASSERT_EQ(failure, "") << probes[i].what << " before the move";
+            if (m_factor == 1) {
+                unscaled.push_back(before.back());
+            } else if (i < unscaled.size()) {
+                const QPoint off = before.back() - unscaled[i] * m_factor;
+                EXPECT_TRUE(std::abs(off.x()) < m_factor && std::abs(off.y()) < m_factor)
+                    << probes[i].what << " opens at " << Text(before.back()) << " in the window, unscaled at "
+                    << Text(unscaled[i]);
+            }
         }
         ASSERT_FALSE(MoveByManager(window, by).isNull()) << "the manager did not move the window";
         for (std::size_t i = 0; i < probes.size(); ++i) {
@@ -242,12 +267,13 @@ protected:
         }
     }
 
-    // The program on an X server of its own under the window manager `wm`;
-    // its main window.  Skips the round when the manager never takes the
-    // display.
-    void StartSession(const char* wm, QString* main) {
+    // The program on an X server of its own under the window manager `wm`,
+    // at `scale`; its main window.  Skips the round when the manager never
+    // takes the display.
+    void StartSession(const char* wm, QString* main, const Scale& scale = kUnscaled) {
         EndSession();
-        m_server = std::make_unique<testsupport::Xvfb>("1920x1200x24");
+        m_factor = scale.factor;
+        m_server = std::make_unique<testsupport::Xvfb>(scale.factor == 1 ? "1920x1200x24" : "3200x2000x24");
         ASSERT_FALSE(m_server->Display().isEmpty()) << m_server->Errors().toStdString();
         m_home = std::make_unique<QTemporaryDir>();
         m_env = testsupport::XSessionEnvironment(m_server->Display(), *m_home);
@@ -273,13 +299,34 @@ protected:
         }
         m_roots = std::make_unique<Xev>();
         ASSERT_TRUE(m_roots->Start(m_env, {"-root", "-event", "substructure"}));
+        QProcessEnvironment program = m_env;
+        if (scale.environment) {
+            const QStringList setting = QString(scale.environment).split('=');
+            program.insert(setting[0], setting[1]);
+        }
+        if (scale.resources) {
+            QProcess xrdb;
+            xrdb.setProcessEnvironment(m_env);
+            xrdb.start("xrdb", {"-merge"});
+            xrdb.write(scale.resources);
+            xrdb.closeWriteChannel();
+            ASSERT_TRUE(xrdb.waitForFinished(30000) && xrdb.exitCode() == 0) << "xrdb failed";
+        }
         m_program = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(m_program->Start(m_env, {KT_PROGRAM}));
+        ASSERT_TRUE(m_program->Start(program, {KT_PROGRAM}));
         m_search = {"xdotool", "search", "--onlyvisible", "--pid",
                     QString::number(m_program->process.processId())};
         ASSERT_TRUE(WaitFor([&] {
             return !(*main = Run(m_search).trimmed()).isEmpty() && !main->contains('\n');
         })) << m_program->process.readAllStandardError().toStdString();
+        // A manager may show the window elsewhere first and take the
+        // program's place for it only then: the place is settled once it
+        // holds while the program takes all it was sent.
+        ASSERT_TRUE(WaitFor([&] {
+            const QPoint shown = Place(*main);
+            return testsupport::CaughtUp(m_env, *main) && testsupport::CaughtUp(m_env, *main) &&
+                   Place(*main) == shown;
+        })) << "the main window never settled";
     }
     // Ends the session, the program first.
     void EndSession() {
@@ -341,17 +388,22 @@ protected:
         return dialog;
     }
 
-    // The program on an X server of its own under the window manager `wm`:
-    // the main window moved, then a dialog opened and moved.
-    void UnderManager(const char* wm, const Places& places) {
+    // Where the probes opened unscaled.
+    struct Opening {
+        std::vector<QPoint> inMain, inDialog;
+    };
+
+    // The program on an X server of its own under the window manager `wm`
+    // at `scale`: the main window moved, then a dialog opened and moved.
+    void UnderManager(const char* wm, const Places& places, const Scale& scale, Opening& unscaled) {
         QString main;
-        StartSession(wm, &main);
+        StartSession(wm, &main, scale);
         if (HasFatalFailure() || IsSkipped())
             return;
 
         {
             SCOPED_TRACE("the main window");
-            ExpectSamePlacesAfterMove(main, places.inMain, {200, 150});
+            ExpectSamePlacesAfterMove(main, places.inMain, {200, 150}, unscaled.inMain);
         }
         if (HasFatalFailure())
             return;
@@ -366,7 +418,7 @@ protected:
         ExpectOver(dialog, main);
         {
             SCOPED_TRACE("a dialog");
-            ExpectSamePlacesAfterMove(dialog, places.inDialog, {-150, 100});
+            ExpectSamePlacesAfterMove(dialog, places.inDialog, {-150, 100}, unscaled.inDialog);
         }
         EXPECT_EQ(Text(Place(main)), Text(moved)) << "the main window went back";
     }
@@ -378,6 +430,7 @@ protected:
     std::unique_ptr<Xev> m_roots;
     std::unique_ptr<ChildProcess> m_program;
     QStringList m_search;
+    int m_factor = 1; // device pixels per pixel of Qt's in the session
 };
 
 TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWindowThere) {
@@ -403,12 +456,26 @@ TEST_F(MovedByWindowManager, PopupsOpenBesideTheirControlsAndADialogLeavesTheWin
     ASSERT_EQ(places.inDialog.size(), 1u);
     Stop();
 
-    for (const char* wm : {"openbox", "jwm"}) {
-        SCOPED_TRACE(wm);
+    // Each manager unscaled first: where the probes open scaled is known
+    // from there.
+    const Scale byQt{"QT_SCALE_FACTOR=2", 2, "QT_SCALE_FACTOR=2", nullptr};
+    const Scale byDpi{"Xft.dpi: 192", 2, nullptr, "Xft.dpi: 192\n"};
+    const struct {
+        const char* wm;
+        Scale scale;
+    } rounds[] = {
+        {"openbox", kUnscaled}, {"openbox", byQt}, {"openbox", byDpi}, {"jwm", kUnscaled}, {"jwm", byQt}};
+    Opening unscaled;
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(std::string(round.wm) + ", " + round.scale.what);
+        if (round.scale.factor == 1)
+            unscaled = {};
         // The second manager only where it is installed.
-        if (!QStandardPaths::findExecutable(wm).isEmpty())
-            UnderManager(wm, places);
+        if (!QStandardPaths::findExecutable(round.wm).isEmpty())
+            UnderManager(round.wm, places, round.scale, unscaled);
         EndSession();
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -51,10 +51,12 @@ TEST_F(SystemMenuDialogs, UpdateAndAboutRunModallyAndLeaveNothingBehind) {
     }
 }
 
-// The desktop's minimise box on a dialog whose style offers none (the about
-// box) takes the dialog and the main window away with it: both come back at
-// once, and the program stays in sight.
-TEST_F(SystemMenuDialogs, TheDesktopsMinimiseOnTheAboutBoxIsUndone) {
+// The desktop's minimise of the about box alone, whose style offers no
+// minimise box, is undone and the main window stays as it is; a minimise
+// of the main window takes the box along, however the desktop reports the
+// two, and both stay minimised until the main window comes back, the box
+// with it.
+TEST_F(SystemMenuDialogs, TheAboutBoxRefusesAMinimiseOfItsOwnAndFollowsTheMainWindow) {
     ASSERT_TRUE(Start());
     auto widgetOf = [](CWnd* wnd) {
         platform::win::Window* w = platform::win::Window::From(wnd ? wnd->GetSafeHwnd() : nullptr);
@@ -63,17 +65,35 @@ TEST_F(SystemMenuDialogs, TheDesktopsMinimiseOnTheAboutBoxIsUndone) {
     QWidget* main = widgetOf(app->m_pMainWnd);
     ASSERT_NE(main, nullptr);
     CString caption;
-    bool minimised = false;
-    bool restored = false;
     // Whatever the step finds, it ends the dialog's modal loop.
     apptest::WhenOpen<CVersionDlg>([&](CVersionDlg& about) {
         caption = about.GetWindowText();
-        if (QWidget* box = widgetOf(&about); box && box->isWindow()) {
-            // The desktop iconifies the dialog with the window it belongs to.
-            box->showMinimized();
-            main->showMinimized();
-            minimised = box->isMinimized() && main->isMinimized();
-            restored = PumpUntil([&] { return !box->isMinimized() && !main->isMinimized(); });
+        QWidget* box = widgetOf(&about);
+        EXPECT_TRUE(box && box->isWindow());
+        const struct {
+            const char* minimised;
+            bool boxFirst;
+            bool mainToo;
+        } cases[] = {{"the box alone", true, false},
+                     {"the main window", false, true},
+                     {"the box, then the main window", true, true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.minimised);
+            if (!box || !box->isWindow())
+                break;
+            if (c.boxFirst)
+                box->showMinimized();
+            if (c.mainToo)
+                main->showMinimized();
+            if (!c.mainToo) {
+                EXPECT_TRUE(PumpUntil([&] { return !box->isMinimized(); })) << "the box stays minimised";
+                EXPECT_FALSE(main->isMinimized());
+                continue;
+            }
+            Pump();
+            EXPECT_TRUE(main->isMinimized() && box->isMinimized()) << "the family did not stay minimised";
+            main->showNormal();
+            EXPECT_TRUE(PumpUntil([&] { return !box->isMinimized(); })) << "the box did not come back";
         }
         about.SendMessage(WM_CLOSE);
         if (CDialog::ActiveModal() == &about)
@@ -81,8 +101,6 @@ TEST_F(SystemMenuDialogs, TheDesktopsMinimiseOnTheAboutBoxIsUndone) {
     });
     View()->SendMessage(WM_COMMAND, 731, 0);
     EXPECT_EQ(caption, "About") << "the window minimised is the about box";
-    EXPECT_TRUE(minimised);
-    EXPECT_TRUE(restored);
     EXPECT_FALSE(main->isMinimized());
 }
 

@@ -6,8 +6,10 @@
 // desktop reads it: the edit's text selected and copied, from the X server's
 // clipboard.
 
+#include "app/UpgradeDlg.h"
 #include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Xvfb.h"
@@ -225,6 +227,30 @@ protected:
             return false;
         })) << FcitxLog().mid(from, 3000).toStdString();
     }
+    // fcitx5, ended, started again on the test's bus, and pinyin switched
+    // on once it hears the keys of the dialog.
+    void RestartFcitxWithPinyin() {
+        const qsizetype from = FcitxLog().size();
+        m_fcitx = std::make_unique<ChildProcess>();
+        m_fcitx->process.setStandardErrorFile(m_home.filePath("fcitx5.log"), QIODevice::Append);
+        ASSERT_TRUE(m_fcitx->Start(m_env, {"fcitx5", "--disable=cloudpinyin", "--verbose=*=5"}));
+        ASSERT_TRUE(WaitFor([&] {
+            return Xdotool({"key", "Control_L"}) && FcitxLog().indexOf("KeyEvent: Key(Control_L", from) >= 0;
+        })) << "the input method started again hears no key:\n"
+            << FcitxLog().mid(from, 3000).toStdString();
+        ASSERT_TRUE(WaitFor([&] {
+            if (Run({"fcitx5-remote"}).trimmed() == "2")
+                return true;
+            const qsizetype toggle = FcitxLog().size();
+            return Xdotool({"key", "ctrl+space"}) && WaitFor([&] {
+                       const QByteArray log = FcitxLog();
+                       const qsizetype at = log.indexOf("KeyEvent: Key(Control+space states=4)", toggle);
+                       return at >= 0 && log.indexOf("KeyEvent handling time", at) >= 0;
+                   }) &&
+                   Run({"fcitx5-remote"}).trimmed() == "2";
+        })) << "pinyin never came on again:\n"
+            << FcitxLog().mid(from, 3000).toStdString();
+    }
     // The program, its input method, the bus and the server end, for the
     // next desktop.
     void EndDesktop() {
@@ -331,6 +357,88 @@ TEST_F(TypingOnXServer, TheWordOfAnInputMethodThatEndedIsNeverTyped) {
         ASSERT_TRUE(m_fcitx->process.waitForFinished(30000));
         ASSERT_TRUE(Xdotool(QStringList{"key", row.key} + row.then));
         EXPECT_EQ(TypedUntil(row.text), std::string(row.text));
+        EndDesktop();
+    }
+}
+
+// fcitx5 ends in the middle of a word and the keys after it act on the
+// edit; what it composed stays untyped whatever the user does next, and
+// once fcitx5 is back it composes and commits words again.  A desktop of
+// its own for each row.
+TEST_F(TypingOnXServer, TheWordOfAnInputMethodThatEndedNeverArrivesLater) {
+    // Where the path edit and the button beside it sit in the dialog, from
+    // the same program in this process.
+    constexpr UINT kFirmwareUpdate = 727;
+    const auto centre = [](CWnd& control) {
+        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+        return widget->mapTo(widget->window(), widget->rect().center());
+    };
+    QPoint edit;
+    QPoint browse;
+    ASSERT_TRUE(Start());
+    apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
+        edit = centre(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)));
+        browse = centre(*d.GetDlgItem(int(CUpgradeDlg::kBrowseButton)));
+        d.EndDialog(IDCANCEL);
+    });
+    View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
+    Stop();
+    ASSERT_FALSE(edit.isNull());
+
+    QString dialog;
+    const auto clickAt = [&](QPoint at) {
+        return Xdotool({"mousemove", "--window", dialog, QString::number(at.x()), QString::number(at.y()),
+                        "click", "1", "mousemove", "0", "0"});
+    };
+    const struct {
+        const char* what;
+        std::function<void()> then;
+        const char* text; // in the edit with the keys at the end
+    } rows[] = {
+        {"a click in the edit", [&] { ASSERT_TRUE(clickAt(edit)); }, "abX"},
+        // Its name edit has the keys as it opens.
+        {"a click on Browse, a name typed in the file dialog",
+         [&] {
+             ASSERT_TRUE(clickAt(browse));
+             ASSERT_TRUE(WaitFor([&] {
+                 const QString open = Visible("^Open$").value(0);
+                 return !open.isEmpty() && Run({"xdotool", "getwindowfocus"}).trimmed() == open;
+             })) << "no file dialog with the keys";
+             ASSERT_TRUE(Xdotool({"type", "Y"}));
+         },
+         "Y"},
+        {"Tab and back",
+         [&] {
+             ASSERT_TRUE(Xdotool({"key", "Tab", "shift+Tab"}));
+         },
+         "abX"},
+        {"fcitx5 started again, a word composed",
+         [&] {
+             RestartFcitxWithPinyin();
+             ASSERT_TRUE(Xdotool({"key", "n", "i", "h", "a", "o", "space"}));
+         },
+         "abX你好"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenFirmwareUpdateWithPinyin();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        dialog = Visible("^Device Firmware Update$").value(0);
+        TypeThenCompose("abc", {"n", "i"});
+        if (HasFatalFailure())
+            return;
+        m_fcitx->process.kill();
+        ASSERT_TRUE(m_fcitx->process.waitForFinished(30000));
+        ASSERT_TRUE(Xdotool({"key", "BackSpace", "X"}));
+        ASSERT_EQ(TypedUntil("abX"), "abX");
+        // What comes next goes after the text, not in place of it.
+        ASSERT_TRUE(Xdotool({"key", "End"}));
+        row.then();
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(TypedUntil(row.text), std::string(row.text)) << FcitxLogSinceToggle();
+        EXPECT_EQ(m_program->process.state(), QProcess::Running) << "the program ended";
         EndDesktop();
     }
 }

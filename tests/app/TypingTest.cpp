@@ -16,6 +16,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/app/TestClipboard.h"
 
+#include <QMenu>
 #include <QTimer>
 
 #include <array>
@@ -88,12 +89,12 @@ struct EditCase {
     UINT limit = 0; // bytes
 };
 
-// A text far longer than any limit, of double-byte characters.
+// A text far longer than any limit, of digits, which both edits take.
 const char* LongPaste() {
     static const std::string text = [] {
         std::string t;
-        for (int i = 0; i < 100000; ++i)
-            t += "高";
+        for (int i = 0; i < 10000; ++i)
+            t += "1234567890";
         return t;
     }();
     return text.c_str();
@@ -158,12 +159,10 @@ const std::vector<EditCase>& EditCases() {
         {"Ctrl+V Ctrl+Z", "Bas", {paste, undo}, "Bas", 3, 3},
         {"Alt+BackSpace", "Bas", {{Qt::Key_Backspace, alt}}, "", 0, 0},
         {"Alt+BackSpace x2", "Bas", {{Qt::Key_Backspace, alt}, {Qt::Key_Backspace, alt}}, "Bas", 3, 3},
-        // A paste keeps the whole characters the limit leaves room for; a
-        // character outside the basic plane, two units of text, is never
-        // cut in half, whether pasted or typed.
-        {"Ctrl+V of two emoji with room for three bytes", "ab", {paste}, "ab😀", 4, 4, "😀😀", "", "😀😀", 5},
+        // A paste keeps the start the limit leaves room for; a character
+        // outside the basic plane, two units of text, is never cut in half.
         {"😀 typed with room for one byte", "ab", {{kText}}, "ab", 2, 2, "clip", "😀", "clip", 3},
-        {"Ctrl+V of a long text", "Bas", {paste}, "Bas高高", 5, 5, LongPaste(), "", LongPaste(), 7},
+        {"Ctrl+V of a long text", "Bas", {paste}, "Bas1234", 7, 7, LongPaste(), "", LongPaste(), 7},
         // Alt makes a key a system key: it moves and deletes nothing.
         {"Alt+Left Alt+Home Alt+y",
          "Bas",
@@ -225,6 +224,71 @@ TEST_F(Typing, EachKeyInABandValueAndThePresetNameEdit) {
         TypeText("a高b");
         EXPECT_EQ(prompt.m_editName.GetWindowText(), "ab");
         prompt.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(prompted);
+}
+
+// A paste takes what typing the same characters takes, by each way to
+// paste: the name refuses what GBK cannot store and double-byte characters
+// alike, a band value anything beyond ASCII; control characters are keys.
+// What the edit refused takes no room under the limit, and one undo takes
+// the whole paste back.
+TEST_F(Typing, APasteTakesWhatTypingTheSameCharactersTakes) {
+    ASSERT_TRUE(Start());
+    struct Way {
+        const char* name;
+        Stroke stroke;
+        bool menu = false; // the stroke opens the edit's menu, whose Paste is picked
+    };
+    const Way ways[] = {{"Ctrl+V", {Qt::Key_V, Qt::ControlModifier}},
+                        {"Shift+Insert", {Qt::Key_Insert, Qt::ShiftModifier}},
+                        {"the edit's menu", {Qt::Key_F10, Qt::ShiftModifier}, true}};
+    // After "ab", with room for 13 bytes.
+    const std::pair<const char*, const char*> cases[] = {
+        {"xôy", "abxy"},
+        {"Côte", "abCte"},
+        {"Señor", "abSeor"},
+        {"你好", "ab"},
+        {"5°0\t0", "ab500"},
+        {"😀7", "ab7"},
+        {"ôôôô0123456789xyz", "ab0123456789x"},
+    };
+    const auto run = [&](CEdit& edit) {
+        apptest::TestClipboard clipboard;
+        edit.SetLimitText(CSaveDlg::kNameLimit);
+        for (const Way& way : ways) {
+            for (const auto& [pasted, text] : cases) {
+                SCOPED_TRACE(std::string(way.name) + " of " + pasted);
+                clipboard.text = pasted;
+                edit.SetWindowText("");
+                TypeText("ab");
+                if (way.menu)
+                    apptest::WhenMenuOpen([](QMenu& m) { QTest::keyClick(&m, Qt::Key_P); });
+                Press({way.stroke});
+                EXPECT_EQ(edit.GetWindowText(), text);
+                // A paste that took nothing is no step: the undo would take
+                // back the typing.
+                if (edit.GetWindowText() != "ab") {
+                    Press({{Qt::Key_Z, Qt::ControlModifier}});
+                    EXPECT_EQ(edit.GetWindowText(), "ab") << "one undo takes the paste back";
+                }
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("band frequency");
+        CNumEdit& band = View()->GetOutputPage().m_editFreq[4];
+        apptest::ClickAt(band, {5, 5});
+        ASSERT_EQ(CWnd::GetFocus(), &band);
+        run(band);
+        Press({{Qt::Key_Escape}});
+    }
+    bool prompted = false;
+    InNamePrompt(2, [&](CSaveDlg& prompt) {
+        SCOPED_TRACE("preset name");
+        prompted = true;
+        ASSERT_EQ(CWnd::GetFocus(), &prompt.m_editName);
+        run(prompt.m_editName);
     });
     EXPECT_TRUE(prompted);
 }
@@ -388,6 +452,46 @@ TEST_F(TypingThreaded, APresetNameEditedWithBackSpaceAndDeleteReachesTheProcesso
     EXPECT_TRUE(PumpUntil([&] { return processor.Memory().settings.currentPreset[0] == 2; }));
     EXPECT_EQ(nameBytes(processor.Memory().live.data()), expected);
     EXPECT_TRUE(boxes->Entries().empty());
+}
+
+// A name pasted with characters GBK cannot store is stored as typing it
+// would have left it, by each way to paste: nothing is refused at OK and
+// the name is not lost.
+TEST_F(TypingThreaded, APastedNameReachesTheProcessor) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([&] { return g_bOnline != 0 && View()->GetStrip(11).IsWindowVisible(); }));
+    apptest::TestClipboard clipboard;
+    struct Case {
+        int row;
+        std::vector<Stroke> strokes;
+        const char* pasted;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {1, {{Qt::Key_V, Qt::ControlModifier}}, "xôy", "abxy"},
+        {2, {{Qt::Key_Insert, Qt::ShiftModifier}}, "Côte你好", "abCte"},
+        {3, {{Qt::Key_F10, Qt::ShiftModifier}}, "Señor", "abSeor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        clipboard.text = c.pasted;
+        InNamePrompt(c.row, [&](CSaveDlg&) {
+            TypeText("ab");
+            if (c.strokes[0].key == Qt::Key_F10)
+                apptest::WhenMenuOpen([](QMenu& m) { QTest::keyClick(&m, Qt::Key_P); });
+            Press(c.strokes);
+            Press({{Qt::Key_Return}});
+        });
+        std::array<BYTE, kPresetNameSize> expected{};
+        std::memcpy(expected.data(), c.stored, std::strlen(c.stored));
+        const BYTE* image = processor.Memory().Image(c.row);
+        EXPECT_TRUE(PumpUntil([&] {
+            std::array<BYTE, kPresetNameSize> bytes{};
+            std::memcpy(bytes.data(), processor.Memory().Image(c.row), bytes.size());
+            return bytes == expected;
+        })) << BytesToString(image, kPresetNameSize);
+        EXPECT_TRUE(boxes->Entries().empty()) << boxes->Entries()[0].text;
+    }
 }
 
 } // namespace

@@ -3,10 +3,11 @@
 // close request (Alt+F4, the manager's close) while the transfer notice
 // shows closes nothing and the transfer ends whole, and closes as before
 // once the notice has gone; the manager's minimise request minimises the
-// main window, and the manager brings it back, the notice and an open list
-// hidden meanwhile.  And what the desktop sends besides, as a real one does:
-// a list opened while the program was stalled still ends at a click or
-// Escape, and a key held on after its window went closes no menu.
+// main window, and the manager brings it back, the notice, an open list and
+// the open dialogs away meanwhile.  And what the desktop sends besides, as a
+// real one does: a list opened while the program was stalled still ends at a
+// click or Escape, a key held on after its window went closes no menu, and
+// the server's repeats of a key held as a window opens answer nothing in it.
 
 #include "app/ProgramDlg.h"
 #include "model/PresetJson.h"
@@ -44,9 +45,11 @@ using namespace std::chrono_literals;
 using testsupport::ChildProcess;
 
 constexpr UINT kLoadMachinePresetPosition = 1;
+constexpr UINT kDeleteMachinePresetPosition = 3;
 constexpr UINT kLoadAllPresetsPosition = 6;
 constexpr UINT kSystemMenuButton = 8802;
 constexpr int kAboutPosition = 4;
+constexpr int kRestoreFactoryPosition = 5;
 // Below the link's limit for an answer: a held transfer crawls on, it does
 // not fail.
 constexpr int kHeldReplyMs = 400;
@@ -57,7 +60,7 @@ protected:
 #ifndef KT_PING_WINDOW
         return "libxcb1-dev";
 #else
-        for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "wmctrl", "xev"})
+        for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "wmctrl", "xev", "xset"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 return tool;
         return nullptr;
@@ -234,32 +237,43 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The requests the processor has had besides the link's idle polls.
+    std::size_t Sent() const {
+        std::size_t sent = 0;
+        for (const sim::SimFrame& f : m_processor.Requests())
+            sent += !sim::IsStatusPoll(f);
+        return sent;
+    }
+
     // The program's shown windows other than `main`.
     QStringList Others(const QString& main) {
         QStringList others = Run(Search()).split('\n', Qt::SkipEmptyParts);
         others.removeAll(main);
         return others;
     }
-    // Whether `window` stands above the window manager's frame around
-    // `main` among the screen's windows.
+    // Whether `window` stands above `main` among the screen's windows, each
+    // in the window manager's frame if it has one.
     bool Above(const QString& window, const QString& main) {
         static const QRegularExpression parent(R"(Parent window id: (0x[0-9a-f]+))"),
             root(R"(Root window id: (0x[0-9a-f]+))"),
             child(R"(^\s+(0x[0-9a-f]+))", QRegularExpression::MultilineOption);
-        QString frame = QString::number(main.toULongLong(), 16).prepend("0x");
-        for (int depth = 0; depth < 8; ++depth) {
-            const QString tree = Run({"xwininfo", "-tree", "-id", frame});
-            const QString up = parent.match(tree).captured(1);
-            if (up.isEmpty() || up == root.match(tree).captured(1))
-                break;
-            frame = up;
-        }
+        const auto frameOf = [&](const QString& client) {
+            QString frame = QString::number(client.toULongLong(), 16).prepend("0x");
+            for (int depth = 0; depth < 8; ++depth) {
+                const QString tree = Run({"xwininfo", "-tree", "-id", frame});
+                const QString up = parent.match(tree).captured(1);
+                if (up.isEmpty() || up == root.match(tree).captured(1))
+                    break;
+                frame = up;
+            }
+            return frame;
+        };
         // Children of the root, top first.
         QStringList stack;
         for (auto it = child.globalMatch(Run({"xwininfo", "-root", "-children"})); it.hasNext();)
             stack << it.next().captured(1);
-        const qsizetype at = stack.indexOf(QString::number(window.toULongLong(), 16).prepend("0x"));
-        return at >= 0 && at < stack.indexOf(frame);
+        const qsizetype at = stack.indexOf(frameOf(window));
+        return at >= 0 && at < stack.indexOf(frameOf(main));
     }
 
     // Asks the window manager to close `window` as `how` says.
@@ -475,6 +489,69 @@ TEST_F(WindowManagerRequestsOnXServer, TheNoticeAndAnOpenListHideWithTheMinimise
     }
 }
 
+// The manager's minimise of the main window while a modal window is up (the
+// preset dialog, or a question over it): the whole program goes, and stays
+// away until the manager brings the main window back, the modal window on
+// top with the keys.
+TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlongAndBringsThemBack) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    const struct {
+        const char* what;
+        bool question;
+    } cases[] = {{"the preset dialog", false}, {"a question over the preset dialog", true}};
+    for (const char* wm : {"openbox", "jwm"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(wm) + ", " + c.what);
+            const QString main = StartSession(wm);
+            ASSERT_FALSE(main.isEmpty());
+            const auto keys = [&] { return Run({"xdotool", "getwindowfocus"}); };
+            ASSERT_TRUE(Choose(main, m_presetButton, kDeleteMachinePresetPosition)) << "no preset menu";
+            QString dialog;
+            ASSERT_TRUE(WaitFor([&] { return !(dialog = Shown("Delete Machine Preset", main)).isEmpty(); }))
+                << Run(Search()).toStdString();
+            QString modal = dialog;
+            if (c.question) {
+                ASSERT_TRUE(
+                    Succeeds({"xdotool", "mousemove", "--window", dialog, QString::number(m_loadButton.x()),
+                              QString::number(m_loadButton.y()), "click", "1"}));
+                ASSERT_TRUE(WaitFor([&] {
+                    const QStringList others = Others(main);
+                    return others.size() == 2 &&
+                           !(modal = others[0] == dialog ? others[1] : others[0]).isEmpty();
+                })) << "no question";
+            }
+            ASSERT_TRUE(WaitFor([&] { return keys() == modal; }))
+                << "the keys are on " << keys().toStdString();
+
+            ASSERT_TRUE(Succeeds({"xdotool", "windowminimize", main}));
+            ASSERT_TRUE(WaitFor([&] { return Run(Search()).isEmpty(); }))
+                << "shown still: " << Run(Search()).toStdString();
+            ASSERT_TRUE(CaughtUp(main));
+            EXPECT_TRUE(Run(Search()).isEmpty()) << "back by themselves: " << Run(Search()).toStdString();
+
+            ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-a", main}));
+            EXPECT_TRUE(WaitFor([&] {
+                const QStringList others = Others(main);
+                return others.contains(dialog) && others.contains(modal) && keys() == modal &&
+                       Above(modal, main);
+            })) << "not all back with the modal window on top holding the keys: shown "
+                << Run(Search()).toStdString() << ", the keys on " << keys().toStdString();
+            ASSERT_TRUE(CaughtUp(main));
+            EXPECT_EQ(keys(), modal);
+            // The program hands the question the keys too: Escape answers
+            // it.  (The preset dialog takes Escape for nothing.)
+            if (c.question) {
+                ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}));
+                EXPECT_TRUE(WaitFor([&] { return !Others(main).contains(modal); }))
+                    << "Escape did not reach it";
+            }
+            EXPECT_TRUE(Running());
+        }
+    }
+}
+
 // A drop-down list opened while the program is stalled, the pointer gone
 // from its button before the program reads its moves (they merge into the
 // last): its button never sees the pointer over it with the list open, and
@@ -588,6 +665,60 @@ TEST_F(WindowManagerRequestsOnXServer, TheMenuButtonsMenuStaysOpenAfterAboutClos
         ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}));
         ASSERT_TRUE(WaitFor([&] { return shown() == 1; })) << "Escape leaves the menu open";
     }
+    EXPECT_TRUE(Running());
+}
+
+// Return held on the system menu's factory restore item, the server
+// repeating it: the question the press opened stays up and nothing reaches
+// the processor while the key is down, nor at its release; Return pressed
+// anew answers the question and the restore goes out.
+TEST_F(WindowManagerRequestsOnXServer, AReturnHeldAsTheFactoryQuestionOpensAnswersNothing) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    const QString main = StartSession("openbox");
+    ASSERT_FALSE(main.isEmpty());
+    // A held key repeats after 300 ms, 30 times a second.
+    ASSERT_TRUE(Succeeds({"xset", "r", "rate", "300", "30"}));
+    const std::size_t before = Sent();
+    const int windows = int(Run(Search()).split('\n', Qt::SkipEmptyParts).size());
+    ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", main, QString::number(m_systemButton.x()),
+                          QString::number(m_systemButton.y()), "click", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return Run(Search()).split('\n', Qt::SkipEmptyParts).size() > windows; }))
+        << "no system menu";
+    QStringList down{"xdotool", "key"};
+    for (int i = 0; i < kRestoreFactoryPosition; ++i)
+        down << "Down";
+    ASSERT_TRUE(Succeeds(down));
+    ASSERT_TRUE(Succeeds({"xdotool", "keydown", "Return"}));
+    QString question;
+    ASSERT_TRUE(WaitFor(
+        [&] { return !(question = Shown("Restore factory settings", main)).isEmpty() || Sent() > before; }));
+    ASSERT_FALSE(question.isEmpty()) << "the held key answered the question at once";
+    ASSERT_TRUE(WaitFor([&] {
+        return Run({"xdotool", "getwindowfocus"}) == question || Sent() > before;
+    })) << "the question never took the keys";
+
+    // Past the repeat delay: the server's repeats reach the question.
+    ChildProcess keys;
+    ASSERT_TRUE(keys.Start(m_env, {"xev", "-id", question, "-event", "keyboard"}));
+    QByteArray heard;
+    ASSERT_TRUE(WaitFor([&] {
+        keys.process.waitForReadyRead(50);
+        heard += keys.process.readAllStandardOutput();
+        return heard.count("KeyPress") >= 3 || Shown("Restore factory settings", main).isEmpty();
+    })) << "the key does not repeat";
+    ASSERT_TRUE(CaughtUp(main));
+    EXPECT_EQ(Shown("Restore factory settings", main), question) << "a repeat answered the question";
+    ASSERT_TRUE(Succeeds({"xdotool", "keyup", "Return"}));
+    ASSERT_TRUE(CaughtUp(main));
+    EXPECT_EQ(Shown("Restore factory settings", main), question) << "the release answered the question";
+    EXPECT_EQ(Sent(), before) << "the factory presets went out";
+
+    ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
+    EXPECT_TRUE(WaitFor([&] { return Shown("Restore factory settings", main).isEmpty(); }))
+        << "Return pressed anew leaves the question up";
+    EXPECT_TRUE(WaitFor([&] { return Sent() > before; })) << "no restore after the confirmation";
     EXPECT_TRUE(Running());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/sys/Gbk.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Input.h"
+#include "tests/app/TestClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,25 @@ TEST_F(ChEnEditTest, WithTheModeOffDoubleByteCharactersNeverReachTheText) {
     dlg.edit.SetFocus();
     dlg.edit.SetWindowText("a高"); // pasted
     EXPECT_EQ(LeaveTheEdit(), "a高");
+}
+
+// A paste types its characters: each double-byte one starts at an even
+// byte as it goes in, and what GBK cannot encode stays out.
+TEST_F(ChEnEditTest, APasteIsAlignedAndFilteredAsTyped) {
+    apptest::TestClipboard clipboard;
+    const std::pair<const char*, const char*> cases[] = {
+        {"時高", "a 時高"},
+        {"b高ô時", "ab高時"},
+        {"ô😀x高", "ax高"},
+    };
+    for (const auto& [pasted, text] : cases) {
+        dlg.edit.SetWindowText("a");
+        clipboard.text = pasted;
+        dlg.edit.Paste();
+        EXPECT_EQ(dlg.edit.GetWindowText(), text) << pasted;
+        dlg.edit.SendMessage(WM_UNDO);
+        EXPECT_EQ(dlg.edit.GetWindowText(), "a") << pasted;
+    }
 }
 
 TEST_F(ChEnEditTest, LeavingTheEditAlignsPastedDoubleByteCharacters) {

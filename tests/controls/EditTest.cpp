@@ -174,6 +174,47 @@ TEST_F(EditTest, AReadOnlyEditCopiesAndChangesNothing) {
     EXPECT_EQ(clipboard.text, "Bass") << "cut and copy still copy";
 }
 
+// A paste takes the clipboard's first line as its characters would be
+// typed, control characters apart, through the edit's own rule (ES_NUMBER
+// takes digits alone), and as much of it as the limit leaves room for: a
+// character outside the basic plane, two units of text, goes whole or not
+// at all.
+TEST_F(EditTest, APasteTakesTheFirstLineAsTypedUpToTheLimit) {
+    dlg.fixed.ModifyStyle(0, ES_NUMBER);
+    const std::string longText = [] {
+        std::string t;
+        for (int i = 0; i < 100000; ++i)
+            t += "高";
+        return t;
+    }();
+    struct Case {
+        CEdit& edit;
+        UINT limit;
+        std::string pasted;
+        const char* text;
+    };
+    const Case cases[] = {
+        {dlg.scrolling, 5, "😀😀", "ab😀"},
+        {dlg.scrolling, 7, longText, "ab高高"},
+        {dlg.scrolling, 30000,
+         "a\tb\x01"
+         "c\x7f\r\nd",
+         "ababc"},
+        {dlg.fixed, 30000, "1a2-3²", "ab123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Click(c.edit, {3, 5});
+        c.edit.SetLimitText(c.limit);
+        c.edit.SetWindowText("ab");
+        clipboard.text = c.pasted;
+        Press({{Qt::Key_V, Qt::ControlModifier}});
+        EXPECT_EQ(c.edit.GetWindowText(), c.text);
+        EXPECT_EQ(Sel(c.edit), std::make_pair(int(QString::fromUtf8(c.text).size()),
+                                              int(QString::fromUtf8(c.text).size())));
+    }
+}
+
 TEST_F(EditTest, TheMouseSelects) {
     CEdit& e = dlg.scrolling;
     e.SetWindowText("Bass Mid");

@@ -3,12 +3,17 @@
 // managers of some desktops do: a window that opens where its program puts
 // it is one no manager handles.  Sizes and stacking are granted as asked.
 // It writes "ready" once it manages the screen and ends with its server.
+//
+// With --silent it neither carries out nor answers a request to move or size
+// a window, as weston's manager leaves its X clients' requests; it writes
+// "asked X,Y" for each such request instead.
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -55,7 +60,8 @@ void Place(xcb_connection_t* c, const xcb_configure_request_event_t& r) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool silent = argc > 1 && std::strcmp(argv[1], "--silent") == 0;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fputs("no X server\n", stderr);
@@ -81,9 +87,16 @@ int main() {
             xcb_map_window(c, window);
             break;
         }
-        case XCB_CONFIGURE_REQUEST:
-            Place(c, *reinterpret_cast<xcb_configure_request_event_t*>(e));
+        case XCB_CONFIGURE_REQUEST: {
+            const auto& request = *reinterpret_cast<xcb_configure_request_event_t*>(e);
+            if (!silent) {
+                Place(c, request);
+            } else if (request.value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y)) {
+                std::printf("asked %d,%d\n", request.x, request.y);
+                std::fflush(stdout);
+            }
             break;
+        }
         default:
             break;
         }

@@ -6,6 +6,7 @@
 // list open then closes, and one opened later opens at its button.
 
 #include "tests/app/AppFixture.h"
+#include "tests/app/QtInput.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Xvfb.h"
 
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -41,10 +43,13 @@ protected:
     }
 
     // The seat's server, weston on it with its X server, and the program
-    // there; false with the reason in `why` when weston's X server does not
-    // come up.
-    bool StartSession(std::string* why) {
-        m_seat = std::make_unique<testsupport::Xvfb>("1400x900x24");
+    // there at `factor` device pixels per pixel of Qt's (QT_SCALE_FACTOR);
+    // false with the reason in `why` when weston's X server does not come
+    // up.  Weston's screen holds the main window moved, at any factor.
+    bool StartSession(int factor, std::string* why) {
+        m_output = factor == 1 ? QSize(1280, 800) : QSize(2800, 1700);
+        m_seat = std::make_unique<testsupport::Xvfb>(
+            QString("%1x%2x24").arg(m_output.width() + 120).arg(m_output.height() + 100));
         if (m_seat->Display().isEmpty()) {
             *why = "Xvfb did not start";
             return false;
@@ -58,9 +63,11 @@ protected:
         env.insert("DISPLAY", m_seat->Display());
         env.remove("WAYLAND_DISPLAY");
         m_weston.process.setStandardErrorFile(m_runtime.filePath("weston.log"));
-        if (!m_weston.Start(env,
-                            {"weston", "--backend=x11-backend.so", "--socket=kt-xwayland", "--width=1280",
-                             "--height=800", "--idle-time=0", "--use-pixman", "--xwayland"})) {
+        if (!m_weston.Start(env, {"weston", "--backend=x11-backend.so",
+                                  "--socket=kt-xwayland-" + QString::number(factor),
+                                  "--width=" + QString::number(m_output.width()),
+                                  "--height=" + QString::number(m_output.height()), "--idle-time=0",
+                                  "--use-pixman", "--xwayland"})) {
             *why = "weston did not start";
             return false;
         }
@@ -79,9 +86,12 @@ protected:
             return false;
         }
         m_x = testsupport::XSessionEnvironment(display, m_home);
+        QProcessEnvironment program = m_x;
+        if (factor != 1)
+            program.insert("QT_SCALE_FACTOR", QString::number(factor));
         m_seatEnv = QProcessEnvironment::systemEnvironment();
         m_seatEnv.insert("DISPLAY", m_seat->Display());
-        if (!m_program.Start(m_x, {KT_PROGRAM})) {
+        if (!m_program.Start(program, {KT_PROGRAM})) {
             *why = "the program did not start";
             return false;
         }
@@ -93,6 +103,12 @@ protected:
         }
         m_main = Shown().constFirst();
         return true;
+    }
+
+    void EndSession() {
+        testsupport::StopProcess(m_program.process);
+        testsupport::StopProcess(m_weston.process);
+        m_seat.reset();
     }
 
     // The program's windows shown on weston's X server.
@@ -107,11 +123,12 @@ protected:
     // at the seat's origin).
     bool Seat(const QStringList& arguments) { return testsupport::Xdotool(m_seatEnv, arguments); }
     static QStringList To(QPoint p) { return {"mousemove", QString::number(p.x()), QString::number(p.y())}; }
+    // A point of the seat's screen beside weston's window.
+    QStringList Beside() const { return To(QPoint(m_output.width() + 110, m_output.height() + 90)); }
     // A click at a point of the main window; the pointer enters weston's
     // window anew first, so that weston knows where it is.
     bool ClickInMain(QPoint at) {
-        return Seat(QStringList{"mousemove", "1390", "890"} + To(Place(m_main) + at) +
-                    QStringList{"click", "1"});
+        return Seat(Beside() + To(Place(m_main) + at) + QStringList{"click", "1"});
     }
     // The list a click on its button opened; empty when none shows.
     QString OpenList(QPoint button) {
@@ -136,7 +153,7 @@ protected:
     // the X server has the window there.
     bool DragByWeston(QPoint from, QPoint by) {
         const QPoint start = Place(m_main);
-        QStringList drag{"mousemove", "1390", "890"};
+        QStringList drag = Beside();
         drag << To(start + from) << "keydown"
              << "super"
              << "mousedown"
@@ -150,6 +167,7 @@ protected:
         return Seat(drag) && WaitFor([&] { return Place(m_main) == start + by; });
     }
 
+    QSize m_output; // weston's screen
     QTemporaryDir m_runtime;
     QTemporaryDir m_home;
     std::unique_ptr<testsupport::Xvfb> m_seat;
@@ -164,37 +182,54 @@ protected:
 TEST_F(ListsOnXWayland, AListOpenAsWestonMovesTheWindowClosesAndTheNextOpensAtItsButton) {
     if (const char* tool = MissingTool())
         GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
-    // Where the source list's button sits in the main window, from the same
-    // program in this process.
+    // Where the source list's button sits in the main window and where the
+    // list opens, from the same program in this process.
     ASSERT_TRUE(Start());
+    CComBoxBtn& source = View()->GetSourceList();
     CRect rc;
-    View()->GetSourceList().GetClientRect(&rc);
-    const QWidget* control = platform::win::Window::From(View()->GetSourceList().GetSafeHwnd())->widget;
+    source.GetClientRect(&rc);
+    const QWidget* control = platform::win::Window::From(source.GetSafeHwnd())->widget;
     const QPoint button = control->mapTo(control->window(), QPoint(rc.Width() / 2, rc.Height() / 2));
+    apptest::ClickAt(source, QPoint(rc.Width() / 2, rc.Height() / 2));
+    CRect opened;
+    source.GetDropWnd()->GetWindowRect(&opened);
+    ASSERT_FALSE(opened.IsRectEmpty());
+    // Client areas, as the X server places windows.
+    const QPoint opens = platform::win::Window::From(source.GetDropWnd()->GetSafeHwnd())->ScreenOrigin() -
+                         platform::win::Window::From(MainWindow())->ScreenOrigin();
+    source.GetDropWnd()->ShowWindow(SW_HIDE);
     Stop();
 
-    std::string why;
-    if (!StartSession(&why))
-        GTEST_SKIP() << why;
-    // Each opening a click of its own, away from the one before: no
-    // double click.
-    const QPoint step(8, 0);
-    QString list = OpenList(button - step);
-    ASSERT_FALSE(list.isEmpty()) << "no list";
-    const QPoint below = Place(list) - Place(m_main);
-    ASSERT_TRUE(Seat({"key", "Escape"}));
-    ASSERT_TRUE(Closed(list)) << "the list stays open at Escape";
+    for (const int factor : {1, 2}) {
+        SCOPED_TRACE("QT_SCALE_FACTOR=" + std::to_string(factor));
+        std::string why;
+        if (!StartSession(factor, &why))
+            GTEST_SKIP() << why;
+        // Each opening a click of its own, away from the one before: no
+        // double click.
+        const QPoint step(8 * factor, 0);
+        QString list = OpenList(button * factor - step);
+        ASSERT_FALSE(list.isEmpty()) << "no list";
+        const QPoint below = Place(list) - Place(m_main);
+        // A device pixel off at most, where Qt rounds the window's place.
+        const QPoint off = below - opens * factor;
+        EXPECT_TRUE(std::abs(off.x()) < factor && std::abs(off.y()) < factor)
+            << "the list opens at " << Text(below) << " in the window, in Qt's pixels at " << Text(opens);
+        ASSERT_TRUE(Seat({"key", "Escape"}));
+        ASSERT_TRUE(Closed(list)) << "the list stays open at Escape";
 
-    list = OpenList(button);
-    ASSERT_FALSE(list.isEmpty()) << "no list";
-    ASSERT_TRUE(DragByWeston({40, 40}, {120, 90})) << "weston did not move the window";
-    // The pointer over the window after the move.
-    ASSERT_TRUE(Seat({"mousemove_relative", "--", "2", "1"}));
-    EXPECT_TRUE(Closed(list)) << "the list stays where the window was";
+        list = OpenList(button * factor);
+        ASSERT_FALSE(list.isEmpty()) << "no list";
+        ASSERT_TRUE(DragByWeston({40, 40}, {120, 90})) << "weston did not move the window";
+        // The pointer over the window after the move.
+        ASSERT_TRUE(Seat({"mousemove_relative", "--", "2", "1"}));
+        EXPECT_TRUE(Closed(list)) << "the list stays where the window was";
 
-    list = OpenList(button + step);
-    ASSERT_FALSE(list.isEmpty()) << "no list after the move";
-    EXPECT_EQ(Text(Place(list) - Place(m_main)), Text(below)) << "the list opens where the window was";
+        list = OpenList(button * factor + step);
+        ASSERT_FALSE(list.isEmpty()) << "no list after the move";
+        EXPECT_EQ(Text(Place(list) - Place(m_main)), Text(below)) << "the list opens where the window was";
+        EndSession();
+    }
 }
 
 } // namespace

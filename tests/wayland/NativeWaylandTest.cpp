@@ -6,6 +6,7 @@
 
 #include "app/DisplayDlg.h"
 #include "app/ProgramDlg.h"
+#include "app/SaveDlg.h"
 #include "controls/ComBoxBtn.h"
 #include "pages/output/DelayDlg.h"
 #include "pages/output/OutputDlg.h"
@@ -716,6 +717,72 @@ TEST_F(NativeWayland, ADialogsCaptionOffersItsCloseBoxAlone) {
         EXPECT_TRUE(ran);
         EXPECT_TRUE(app->m_pMainWnd->IsWindowEnabled());
     }
+}
+
+// The caption's colours as drawn now: the shade at the bar's left end,
+// where no text is.  A window without a frame of the layer's has none.
+std::optional<QRgb> CaptionShade(const CWnd& wnd) {
+    QWidget* widget = WidgetOf(wnd);
+    if (!widget)
+        return std::nullopt;
+    CRect outer, client;
+    wnd.GetWindowRect(&outer);
+    wnd.GetClientRect(&client);
+    wnd.ClientToScreen(&client);
+    const int side = client.left - outer.left;
+    if (client.top - outer.top - side < 10)
+        return std::nullopt;
+    return widget->grab().toImage().pixel(side, side) & 0xFFFFFF;
+}
+
+constexpr QRgb kActive = 0x0A246A;   // the classic scheme's active caption
+constexpr QRgb kInactive = 0x808080; // and inactive one
+
+// The layer draws the frames, so the captions show which window holds the
+// keys, as a desktop's frames do: the preset dialog's is active until the
+// name prompt opens over it, the prompt's while it holds the keys and not
+// once another application's window took them; the preset dialog's is
+// active again after the prompt.
+TEST_F(NativeWaylandSeat, OnlyTheWindowThatHoldsTheKeysShowsAnActiveCaption) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Shown());
+    const auto shows = [](const CWnd& wnd, QRgb shade) {
+        return PumpUntil([&] { return CaptionShade(wnd) == shade; }, 20000);
+    };
+    const auto active = [](const CWnd& wnd) {
+        return PumpUntil([&] { return WidgetOf(wnd) && WidgetOf(wnd)->isActiveWindow(); }, 20000);
+    };
+    bool prompted = false;
+    bool after = false;
+    apptest::WhenOpen<CProgramDlg>([&](CProgramDlg& presets) {
+        ASSERT_TRUE(active(presets)) << "the compositor activates no window";
+        EXPECT_TRUE(shows(presets, kActive));
+        CRect cell;
+        ASSERT_TRUE(presets.m_grid.GetCellRect(2, 1, &cell));
+        apptest::ClickAt(presets.m_grid, QPoint(cell.CenterPoint().x, cell.CenterPoint().y));
+        apptest::WhenOpen<CSaveDlg>([&](CSaveDlg& prompt) {
+            prompted = true;
+            EXPECT_TRUE(active(prompt));
+            EXPECT_TRUE(shows(prompt, kActive)) << "the prompt with the keys";
+            EXPECT_TRUE(shows(presets, kInactive)) << "the preset dialog behind the prompt";
+            {
+                QWidget other;
+                other.setWindowTitle("another application");
+                other.resize(200, 100);
+                other.show();
+                EXPECT_TRUE(PumpUntil([&] { return other.isActiveWindow(); }, 20000));
+                EXPECT_TRUE(shows(prompt, kInactive)) << "the prompt that lost the keys";
+                EXPECT_TRUE(shows(presets, kInactive));
+            }
+            prompt.EndDialog(IDCANCEL);
+        });
+        presets.SendMessage(WM_COMMAND, MAKEWPARAM(2727, BN_CLICKED), 0);
+        after = active(presets) && shows(presets, kActive);
+        presets.EndDialog(IDCANCEL);
+    });
+    View()->SendMessage(WM_COMMAND, MAKEWPARAM(721, BN_CLICKED), 0);
+    EXPECT_TRUE(prompted);
+    EXPECT_TRUE(after) << "the preset dialog after the prompt";
 }
 
 // During a recall the notice disables the preset dialog, which stands over
