@@ -327,7 +327,16 @@ void HostWidget::changeEvent(QEvent* e) {
     if (isMaximized() || isFullScreen()) {
         // The desktop's maximise box, which no window of the program
         // offers: the window took the size it was given, and goes back.
-        QMetaObject::invokeMethod(this, &QWidget::showNormal, Qt::QueuedConnection);
+        // The size is drawn first: a compositor that took the state only
+        // with the window's next commit would compare the way back with
+        // the state before, and never answer it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                repaint();
+                showNormal();
+            },
+            Qt::QueuedConnection);
         return;
     }
     const UINT kind = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
