@@ -744,6 +744,7 @@ constexpr QRgb kInactive = 0x808080; // and inactive one
 // once another application's window took them; the preset dialog's is
 // active again after the prompt.
 TEST_F(NativeWaylandSeat, OnlyTheWindowThatHoldsTheKeysShowsAnActiveCaption) {
+    KT_NEED_SEAT();
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Shown());
     const auto shows = [](const CWnd& wnd, QRgb shade) {
