@@ -218,6 +218,11 @@ void SimTcpServer::HoldLate(std::vector<BYTE> bytes) {
     m_late.insert(m_late.end(), bytes.begin(), bytes.end());
 }
 
+bool SimTcpServer::HoldsLateReply() const {
+    std::lock_guard lock(m_lateMutex);
+    return !m_late.empty();
+}
+
 std::vector<BYTE> SimTcpServer::TakeLate(std::vector<BYTE> next) {
     std::lock_guard lock(m_lateMutex);
     if (m_late.empty())

@@ -36,6 +36,8 @@ public:
     int AcceptedCount() const { return m_accepted.load(); }
     // Answers that went out once and are still to go out a second time.
     int AgainOwed() const { return m_againOwed.load(); }
+    // Whether a late reply waits for the next connection's answer.
+    bool HoldsLateReply() const;
 
 private:
     struct Connection {
@@ -71,7 +73,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_stopSignal;
     std::list<std::unique_ptr<Connection>> m_connections;
-    std::mutex m_lateMutex;
+    mutable std::mutex m_lateMutex;
     std::vector<BYTE> m_late;
 };
 

@@ -9,14 +9,13 @@
 #include "tests/app/PresetMenu.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OneCpu.h"
 #include "tests/support/Xvfb.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
-
-#include <sched.h>
 
 #include <memory>
 #include <string>
@@ -31,17 +30,6 @@ using testsupport::WaitFor;
 // Save All's place in the preset menu, counted in Down keys.
 constexpr int kSaveAllPresetsPosition = 7;
 constexpr int kRounds = 10;
-
-// The first processor the tests may run on.
-QString OneCpu() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        for (int i = 0; i < CPU_SETSIZE; ++i)
-            if (CPU_ISSET(i, &set))
-                return QString::number(i);
-    return "0";
-}
 
 class FileDialogTypingOnXServer : public apptest::AppFixture {
 protected:
@@ -86,7 +74,7 @@ protected:
         m_env.insert("LANG", "C.UTF-8");
         m_env.remove("QT_IM_MODULE");
         m_manager = std::make_unique<ChildProcess>();
-        if (!m_manager->Start(m_env, {"taskset", "-c", OneCpu(), "jwm"}) || !WaitFor([&] {
+        if (!m_manager->Start(m_env, {"taskset", "-c", testsupport::OneCpu(), "jwm"}) || !WaitFor([&] {
                 return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             })) {
             ADD_FAILURE() << "jwm did not take the display";
@@ -99,7 +87,7 @@ protected:
         QProcessEnvironment env = m_env;
         env.insert("KT_DEVICE_IP", "127.0.0.1");
         env.insert("KT_DEVICE_PORT", QString::number(m_simulator.Port()));
-        const QString cpu = OneCpu();
+        const QString cpu = testsupport::OneCpu();
         m_program = std::make_unique<ChildProcess>();
         if (!m_program->Start(env, {"taskset", "-c", cpu, KT_PROGRAM}))
             return {};

@@ -5,6 +5,7 @@
 
 #include "tests/app/AppFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OneCpu.h"
 #include "tests/support/Xvfb.h"
 
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
-
-#include <sched.h>
 
 #include <chrono>
 #include <vector>
@@ -34,18 +33,6 @@ bool RunToEnd(const QProcessEnvironment& env, const QStringList& command) {
     p.setProcessEnvironment(env);
     p.start(command[0], command.mid(1));
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// The first processor this test may run on: the server, the program and a
-// busy loop all go there.
-QString OneCpu() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        for (int i = 0; i < CPU_SETSIZE; ++i)
-            if (CPU_ISSET(i, &set))
-                return QString::number(i);
-    return "0";
 }
 
 // The top-level windows the server shows and hides, in the server's order,
@@ -171,7 +158,7 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     m_systemButton = button->widget->mapTo(button->widget->window(), button->widget->rect().center());
     Stop();
 
-    const QString cpu = OneCpu();
+    const QString cpu = testsupport::OneCpu();
     testsupport::Xvfb server("1280x1024x24", {"taskset", "-c", cpu});
     ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
     QTemporaryDir home;

@@ -158,6 +158,10 @@ TEST_F(SimTcpServerThreaded, ALateReplyGoesOutInFrontOfTheNextOneOnTheNewConnect
         Client first(server.Port());
         first.Send(Read9(4));
         EXPECT_TRUE(first.NothingWithin(50));
+        // The first connection's thread may come to its request after the
+        // second's: the reply must be held late before the next is asked.
+        while (!server.HoldsLateReply())
+            std::this_thread::yield();
     }
     Client second(server.Port());
     second.Send(Read9(52));
