@@ -349,6 +349,16 @@ void HostWidget::changeEvent(QEvent* e) {
 // click reached it first.
 bool HostWidget::event(QEvent* e) {
     switch (e->type()) {
+    case QEvent::KeyRelease:
+        // A window disabled as another opened at a key's press takes none of
+        // its input, yet the release it gets ends the key's press: missed,
+        // the key would stay down, held since the opening for good.
+        if (!isEnabled() && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) {
+            const auto& key = *static_cast<QKeyEvent*>(e);
+            NoteKeyRelease(key);
+            HeldSinceOpen(key);
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         FollowPointer(*static_cast<QMouseEvent*>(e));
