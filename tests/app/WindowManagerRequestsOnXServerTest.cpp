@@ -194,6 +194,14 @@ protected:
     QString Notice() {
         return Shown("Data transmission");
     }
+    // The program's shown windows, each with its name, for a failure's
+    // message.
+    std::string Listed() {
+        QStringList lines;
+        for (const QString& w : Run(Search()).split('\n', Qt::SkipEmptyParts))
+            lines << w + " \"" + Run({"xdotool", "getwindowname", w}) + '"';
+        return lines.join(", ").toStdString();
+    }
 
     // Opens the menu of the button at `at` in `window` and chooses its item
     // at `position` (from 1) by keys; false when no menu came.
@@ -524,12 +532,15 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlo
             }
             ASSERT_TRUE(WaitFor([&] { return keys() == modal; }))
                 << "the keys are on " << keys().toStdString();
+            // The user minimises a modal window seen drawn: by then the
+            // program has asked the manager for its activation, which
+            // taken after the minimise would bring the family back.
+            ASSERT_TRUE(CaughtUp(main));
 
             ASSERT_TRUE(Succeeds({"xdotool", "windowminimize", main}));
-            ASSERT_TRUE(WaitFor([&] { return Run(Search()).isEmpty(); }))
-                << "shown still: " << Run(Search()).toStdString();
+            ASSERT_TRUE(WaitFor([&] { return Run(Search()).isEmpty(); })) << "shown still: " << Listed();
             ASSERT_TRUE(CaughtUp(main));
-            EXPECT_TRUE(Run(Search()).isEmpty()) << "back by themselves: " << Run(Search()).toStdString();
+            EXPECT_TRUE(Run(Search()).isEmpty()) << "back by themselves: " << Listed();
 
             ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-a", main}));
             EXPECT_TRUE(WaitFor([&] {
@@ -537,7 +548,7 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlo
                 return others.contains(dialog) && others.contains(modal) && keys() == modal &&
                        Above(modal, main);
             })) << "not all back with the modal window on top holding the keys: shown "
-                << Run(Search()).toStdString() << ", the keys on " << keys().toStdString();
+                << Listed() << ", the keys on " << keys().toStdString();
             ASSERT_TRUE(CaughtUp(main));
             EXPECT_EQ(keys(), modal);
             // The program hands the question the keys too: Escape answers
