@@ -178,4 +178,42 @@ TEST(HeldKey, AKeyIsFreshAgainOnceItsReleaseMayGoElsewhere) {
     wnd.DestroyWindow();
 }
 
+// A key down as a window opens over its disabled opener (Return opening a
+// question) acts in the new window only once pressed anew: its repeats
+// answer nothing.  Its release ends the hold whichever window it reaches,
+// the disabled opener included (the server sends it where the keys were at
+// the press).
+TEST(HeldKey, AKeyDownAsAWindowOpensActsThereOnlyOncePressedAnew) {
+    KeyLog opener;
+    ASSERT_TRUE(opener.CreateEx(0, "KeyLog", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 60, 40}, nullptr, 0));
+    KeyLog opened;
+    ASSERT_TRUE(opened.CreateEx(0, "KeyLog", "", WS_POPUP, RECT{80, 0, 140, 40}, nullptr, 0));
+    QWidget* openerWidget = platform::win::Window::From(opener.GetSafeHwnd())->widget;
+    QWidget* openedWidget = platform::win::Window::From(opened.GetSafeHwnd())->widget;
+    auto send = [](QWidget* to, QEvent::Type type, bool repeat = false) {
+        QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, 36, 0, 0, QString("\r"), repeat);
+        QApplication::sendEvent(to, &e);
+    };
+    for (const bool releaseToOpener : {false, true}) {
+        SCOPED_TRACE(releaseToOpener ? "released on the disabled opener" : "released on the new window");
+        opener.EnableWindow(TRUE);
+        opener.SetFocus();
+        opener.seen.clear();
+        opened.seen.clear();
+        send(openerWidget, QEvent::KeyPress);
+        opener.EnableWindow(FALSE);
+        opened.ShowWindow(SW_SHOW);
+        opened.SetFocus();
+        send(openedWidget, QEvent::KeyPress, true);
+        send(releaseToOpener ? openerWidget : openedWidget, QEvent::KeyRelease);
+        send(openedWidget, QEvent::KeyPress);
+        send(openedWidget, QEvent::KeyRelease);
+        EXPECT_EQ(opener.seen, "d");
+        EXPECT_EQ(opened.seen, "du");
+        opened.ShowWindow(SW_HIDE);
+    }
+    opened.DestroyWindow();
+    opener.DestroyWindow();
+}
+
 } // namespace
