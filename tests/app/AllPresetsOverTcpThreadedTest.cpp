@@ -156,7 +156,11 @@ TEST_F(AllPresetsOverTcpThreaded, TheSavedFileHoldsTheProcessorsPresetsAndLoadin
     const CString saved = documents + "/backup.rdda";
     dialogs.Answer(saved);
     ChooseFromPresetMenu(kSaveAllPresetsItem);
-    ASSERT_EQ(g_bTransferBusy, 1) << "the reads were queued";
+    // Seen at the processor: a loaded machine may let the link run the whole
+    // transfer while the menu's choice is still being handled, the busy
+    // flag down again by the time it returns.
+    ASSERT_TRUE(PumpUntil([&] { return Sent(frame::kCmdRead, DATA_MUSIC_INPUT, 0, 1) > 0; }))
+        << "the reads were queued";
     // The transfer ends for the user when the popup may go: by then the
     // file holds every preset.
     ASSERT_TRUE(PumpUntil([&] { return g_bTransferBusy == 0; }, 60'000));
@@ -177,7 +181,8 @@ TEST_F(AllPresetsOverTcpThreaded, TheSavedFileHoldsTheProcessorsPresetsAndLoadin
     processor.ClearRequests();
     dialogs.Answer(saved);
     ChooseFromPresetMenu(kLoadAllPresetsItem);
-    ASSERT_EQ(g_bTransferBusy, 1) << "the writes were queued";
+    ASSERT_TRUE(PumpUntil([&] { return Sent(frame::kCmdWrite, DATA_MUSIC_INPUT, 0, 0) > 0; }))
+        << "the writes were queued";
     const sim::SimMemory loaded = ProgramsPresets();
     ASSERT_TRUE(
         PumpUntil([&] { return g_bTransferBusy == 0 && SameRecords(processor.Memory(), loaded); }, 60'000))
@@ -238,6 +243,7 @@ TEST_F(AllPresetsOverTcpThreaded, ADoubledAnswerAndALostWriteNeverEndAsALoadWith
     linktest::HeldPauses pauses(*clock, server, 5);
     dialogs.Answer(saved);
     ChooseFromPresetMenu(kLoadAllPresetsItem);
+    // The held pauses keep the load going until the loop below turns them.
     ASSERT_EQ(g_bTransferBusy, 1) << "the writes were queued";
     const sim::SimMemory loaded = ProgramsPresets();
     // Over once the master is back on, or the link was given up.
