@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -177,8 +179,13 @@ bool SimTcpServer::Deliver(int fd, const SimReply& reply, std::vector<BYTE>& hel
         ++m_againOwed;
     const bool sent = SendPieces(fd, bytes, reply.pieceSize) &&
                       (!again || (WaitMs(reply.againMs) && SendPieces(fd, reply.bytes, reply.pieceSize)));
-    if (again)
+    if (again) {
+        // Sent is not yet received: on a loaded machine loopback may hand
+        // the copy over after whoever waited for it has moved on.
+        if (sent)
+            WaitTakenIn(fd);
         --m_againOwed;
+    }
     return sent && !reply.restart;
 }
 
@@ -209,6 +216,15 @@ bool SimTcpServer::SendAll(int fd, const BYTE* data, std::size_t count) {
 bool SimTcpServer::WaitMs(int ms) {
     std::unique_lock lock(m_mutex);
     return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping.load(); });
+}
+
+void SimTcpServer::WaitTakenIn(int fd) {
+    constexpr int kLimitMs = 5000;
+    for (int waited = 0; waited < kLimitMs && WaitMs(1); ++waited) {
+        int unacknowledged = 0;
+        if (ioctl(fd, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged == 0)
+            return;
+    }
 }
 
 // ---- Late replies: the processor's, not a connection's ----

@@ -34,7 +34,8 @@ public:
     std::uint16_t Port() const { return m_port; }
     // Connections accepted since the start.
     int AcceptedCount() const { return m_accepted.load(); }
-    // Answers that went out once and are still to go out a second time.
+    // Answers that went out once and whose second copy the link's end has
+    // not yet taken in.
     int AgainOwed() const { return m_againOwed.load(); }
     // Whether a late reply waits for the next connection's answer.
     bool HoldsLateReply() const;
@@ -54,6 +55,9 @@ private:
     // In pieces of `pieceSize` bytes (0: whole), with a pause between them.
     bool SendPieces(int fd, const std::vector<BYTE>& bytes, std::size_t pieceSize);
     bool WaitMs(int ms);
+    // Until the other end has acknowledged every byte sent on `fd`, the
+    // connection broke or the server stops; bounded.
+    void WaitTakenIn(int fd);
     void ReapFinished();
     // A late reply waits for the next reply the processor sends, whichever
     // connection that goes to: behind a network bridge a late answer reaches
