@@ -1,6 +1,7 @@
 // Window tests need an application object; the offscreen platform needs no display.
 
 #include "platform/sys/MessageQueue.h"
+#include "tests/link/FreshGlobalsBetweenTests.h"
 #include "tests/support/LayerResetBetweenTests.h"
 
 #include <QApplication>
@@ -13,5 +14,8 @@ int main(int argc, char** argv) {
     platform::AttachQueueToEventLoop();
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::LayerResetBetweenTests::Install();
+    // The program runs in the test process: a pending write a test left
+    // would go out at the next test's first idle step.
+    linktest::FreshGlobalsBetweenTests::Install();
     return RUN_ALL_TESTS();
 }
