@@ -219,10 +219,10 @@ bool SimTcpServer::WaitMs(int ms) {
 }
 
 void SimTcpServer::WaitTakenIn(int fd) {
-    constexpr int kLimitMs = 5000;
-    for (int waited = 0; waited < kLimitMs && WaitMs(1); ++waited) {
+    constexpr int kTries = 5000;
+    for (int tries = 0; tries < kTries; ++tries) {
         int unacknowledged = 0;
-        if (ioctl(fd, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged == 0)
+        if (ioctl(fd, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged == 0 || !WaitMs(1))
             return;
     }
 }
