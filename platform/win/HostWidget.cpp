@@ -1,5 +1,6 @@
 #include "platform/win/HostWidget.h"
 
+#include "platform/gdi/GdiObjects.h"
 #include "platform/win/DrawnFrame.h"
 #include "platform/win/Input.h"
 #include "platform/win/InputMethod.h"
@@ -66,8 +67,34 @@ void HostWidget::paintEvent(QPaintEvent*) {
     if (!w)
         return;
     QPainter p(this);
+    // A size the desktop gave beyond the window's own.
+    const QRect own(QPoint(), OwnSize());
+    if (!own.contains(rect())) {
+        const QColor face = gdi::ToQColor(GetSysColor(COLOR_3DFACE));
+        for (const QRect& r : QRegion(rect()).subtracted(own))
+            p.fillRect(r, face);
+    }
     PaintDrawnFrame(p, *w);
     p.drawImage(ClientOrigin(), w->backing);
+}
+
+QSize HostWidget::OwnSize() const {
+    return m_window ? m_window->rect.marginsAdded(DrawnFrameMargins(*m_window)).size() : size();
+}
+
+// Looked at once the desktop's word has been handled, with the states it
+// gave then: a state the window asked to leave is still the compositor's
+// until it says otherwise, and binds the window's size meanwhile.  Drawn at
+// once: a compositor takes a state with the window's next picture, and
+// until then answers its own key for the state as if the state were not
+// there (a second press for full screen would not leave it).
+void HostWidget::FitGivenSize() {
+    if (!m_window || !isWindow())
+        return;
+    const QSize wanted = SizeUnderStates(m_givenStates, OwnSize(), size());
+    if (wanted != size())
+        resize(wanted);
+    repaint();
 }
 
 QPoint HostWidget::ClientOrigin() const {
@@ -109,10 +136,16 @@ void HostWidget::mousePressEvent(QMouseEvent* e) {
 bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
     if (watched == windowHandle() && e->type() == QEvent::Move)
         FollowReportedPlace(*e);
+    if (watched == windowHandle() && e->type() == QEvent::WindowStateChange && e->spontaneous()) {
+        m_givenStates = windowHandle()->windowStates();
+        QMetaObject::invokeMethod(this, &HostWidget::FitGivenSize, Qt::QueuedConnection);
+    }
     // A size the program did not give: the window system's, as for a move.
     if (watched == windowHandle() && e->type() == QEvent::Resize && e->spontaneous() && m_window &&
-        static_cast<QResizeEvent*>(e)->size() != m_window->rect.size())
+        static_cast<QResizeEvent*>(e)->size() != OwnSize()) {
         EndPopupsOf(m_window->hwnd);
+        QMetaObject::invokeMethod(this, &HostWidget::FitGivenSize, Qt::QueuedConnection);
+    }
     if (m_pressedIn && watched == m_pressedIn->windowHandle() &&
         (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease))
         return HandOnRestOfPress(*watched, *static_cast<QMouseEvent*>(e));
@@ -255,24 +288,13 @@ bool HostWidget::FrameButton(const QMouseEvent& e) {
     return true;
 }
 
-// Back at its own size once the compositor took the state back: from
-// then on the size is fixed again.
-void HostWidget::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
-    if (m_sizeFree && m_window && windowHandle() && windowHandle()->windowStates() == Qt::WindowNoState &&
-        size() == m_window->rect.marginsAdded(DrawnFrameMargins(*m_window)).size()) {
-        m_sizeFree = false;
-        m_window->SyncWidget();
-    }
-}
-
 // Every place the window system reports, the one the widget already holds
 // too: the widget hears only of a place it did not hold, and a request the
 // window system confirmed silently would stay asked for ever.  Qt's window
 // hears each report once, and only reports.  A state the program does not
 // offer (maximised, minimised) is left before anything is placed by it.
 void HostWidget::FollowReportedPlace(const QEvent& e) {
-    if (m_window && isWindow() && e.spontaneous() && !m_sizeFree && WindowPositionsReported() &&
+    if (m_window && isWindow() && e.spontaneous() && WindowPositionsReported() &&
         windowHandle()->windowStates() == Qt::WindowNoState)
         m_window->Moved(static_cast<const QMoveEvent&>(e).pos());
 }
@@ -284,7 +306,7 @@ void HostWidget::showEvent(QShowEvent* e) {
         windowHandle()->installEventFilter(this);
     if (m_window && isWindow() && !m_watchingStates) {
         m_watchingStates = true;
-        WatchStates(this, m_window->hwnd, &m_sizeFree);
+        WatchStates(this, m_window->hwnd);
     }
 }
 
@@ -324,7 +346,13 @@ void HostWidget::changeEvent(QEvent* e) {
     if (!isMinimized())
         m_window->minimizedByProgram = false;
     OwnedFollowOwnerState(this);
-    if (isMaximized() || isFullScreen()) {
+    if (isFullScreen()) {
+        // The desktop's full screen, asked by the user of the desktop's
+        // own key: the window keeps its picture there, keys and clicks as
+        // before, until the desktop takes the state back (FitGivenSize).
+        return;
+    }
+    if (isMaximized()) {
         // The desktop's maximise box, which no window of the program
         // offers: the window took the size it was given, and goes back.
         // The size is drawn first: a compositor that took the state only

@@ -32,7 +32,6 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
 
@@ -40,6 +39,10 @@ private:
     // Where the window's client area is in the widget: inside a frame the
     // layer draws, else at its origin.
     QPoint ClientOrigin() const;
+    // The size the program gives the window, its frame included.
+    QSize OwnSize() const;
+    // Takes the size the states the desktop gave allow (SizeUnderStates).
+    void FitGivenSize();
     void Mouse(QMouseEvent* e, UINT message);
     // A press or release on the caption or close box the layer draws for
     // a window the user handles; false for one elsewhere.
@@ -59,7 +62,9 @@ private:
 
     Window* m_window = nullptr;
     bool m_watchingStates = false;
-    bool m_sizeFree = false; // taking the size of a state it does not offer
+    // The states the window system last gave the window, whatever the
+    // program asked since.
+    Qt::WindowStates m_givenStates = Qt::WindowNoState;
     bool m_framePressed = false;
     bool m_closeBoxPressed = false;
     // The top-level window a press that ended this popup came to, until

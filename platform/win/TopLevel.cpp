@@ -2,6 +2,7 @@
 
 #include "platform/res/Resources.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowStates.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -34,7 +35,7 @@ void MakeFramelessFixed(HWND hwnd) {
     if (!w || !widget)
         return;
     widget->setWindowFlag(Qt::FramelessWindowHint, true);
-    widget->setFixedSize(w->rect.size());
+    HoldSize(*widget, w->rect.size());
     w->SyncWidget();
 }
 

@@ -78,7 +78,7 @@ void Window::SyncWidget() {
     // The desktop neither sizes nor maximises a top-level window: it keeps
     // the size the program gives it.
     if (widget->isWindow())
-        widget->setFixedSize(placed.size());
+        HoldSize(*widget, placed.size());
     if (const Window* owner = ShownOver(*this); owner && owner->widget) {
         placed.moveTopLeft(PopupPosition(owner->widget, WidgetScreenOrigin(*owner), placed.topLeft()));
         // A compositor places a popup once, when it is shown.

@@ -53,34 +53,44 @@ void RestoreUnasked(HWND hwnd) {
         w->widget->showNormal();
 }
 
-void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree) {
+void WatchStates(QWidget* widget, HWND hwnd) {
     QWindow* handle = widget->windowHandle();
     if (!handle || !NativeWayland())
         return;
-    QObject::connect(handle, &QWindow::windowStateChanged, widget,
-                     [widget, hwnd, sizeFree](Qt::WindowState state) {
-                         Window* w = Window::From(hwnd);
-                         if (!w)
-                             return;
-                         if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
-                             *sizeFree = true;
-                             widget->setMinimumSize(0, 0);
-                             widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-                         } else if (state == Qt::WindowMinimized && !MayMinimize(*w)) {
-                             QMetaObject::invokeMethod(
-                                 widget,
-                                 [hwnd] {
-                                     Window* x = Window::From(hwnd);
-                                     if (!x || !x->widget || !x->Visible())
-                                         return;
-                                     x->widget->hide();
-                                     x->widget->windowHandle()->setWindowStates(Qt::WindowNoState);
-                                     x->widget->showNormal();
-                                     x->SyncWidget();
-                                 },
-                                 Qt::QueuedConnection);
-                         }
-                     });
+    QObject::connect(handle, &QWindow::windowStateChanged, widget, [widget, hwnd](Qt::WindowState state) {
+        Window* w = Window::From(hwnd);
+        if (!w || state != Qt::WindowMinimized || MayMinimize(*w))
+            return;
+        QMetaObject::invokeMethod(
+            widget,
+            [hwnd] {
+                Window* x = Window::From(hwnd);
+                if (!x || !x->widget || !x->Visible())
+                    return;
+                x->widget->hide();
+                x->widget->windowHandle()->setWindowStates(Qt::WindowNoState);
+                x->widget->showNormal();
+                x->SyncWidget();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HoldSize(QWidget& widget, QSize own) {
+    if (SizeLimitsBind()) {
+        widget.setFixedSize(own);
+        return;
+    }
+    widget.setMinimumSize(0, 0);
+    widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+QSize SizeUnderStates(Qt::WindowStates states, QSize own, QSize given) {
+    if (states & Qt::WindowMaximized)
+        return given;
+    if (states & Qt::WindowFullScreen)
+        return own.width() <= given.width() && own.height() <= given.height() ? own : given;
+    return own;
 }
 
 void LeavePopupFocus(HWND pressed) {

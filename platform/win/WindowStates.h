@@ -8,6 +8,8 @@
 #include "platform/win/DropDowns.h"
 #include "platform/win/Window.h"
 
+#include <QSize>
+
 class QWidget;
 
 namespace platform::win {
@@ -19,9 +21,22 @@ bool MayMinimize(const Window& w);
 // Brings back a window the desktop minimised alone though it may not
 // minimise: its owners stay as they are.
 void RestoreUnasked(HWND hwnd);
-// On a Wayland compositor: the states it gives a window that does not offer
-// them are taken back; `sizeFree` is set while the window must take any size.
-void WatchStates(QWidget* widget, HWND hwnd, bool* sizeFree);
+// On a Wayland compositor: a minimise the window does not offer is taken
+// back.
+void WatchStates(QWidget* widget, HWND hwnd);
+// Holds a top-level window at the size the program gives it, as far as the
+// window system lets it (SizeLimitsBind): elsewhere the window takes its
+// size back itself, by SizeUnderStates.
+void HoldSize(QWidget& widget, QSize own);
+// The size a top-level window of size `own` takes once the desktop gave it
+// `given` with `states`.  Maximised, the size given, which the protocol
+// binds it to (it asks to leave the state at once); full screen, its own
+// where it fits, shown in the middle by the compositor, else the size given,
+// which it may not exceed; in no state its own: a size the window manager
+// gave against the window's limits (weston's maximise of an X window, which
+// leaves no state) or a compositor's suggestion.  Whatever lies beyond its
+// picture, it draws in its face colour.
+QSize SizeUnderStates(Qt::WindowStates states, QSize own, QSize given);
 // A press outside an owned popup that holds the focus activates another
 // window: the popup's control loses the focus (to the popup's owner) before
 // the press arrives, as it would at the activation of a top-level window.

@@ -55,6 +55,10 @@ bool WindowPositionsReported() {
     return !NativeWayland();
 }
 
+bool SizeLimitsBind() {
+    return !NativeWayland();
+}
+
 bool PointerGrabs() {
     return !NativeWayland();
 }

@@ -64,6 +64,15 @@ bool PopupsStackWithTheirWindow();
 // whenever it moves; a Wayland compositor never does.
 bool WindowPositionsReported();
 
+// True where a top-level window's size limits bind it: the window system
+// sizes it within them.  A Wayland compositor's maximise or full screen
+// (its own key binding, whatever the window offers) gives the size of the
+// state along with it, and the window's next picture must take that size,
+// or fit in it: Qt takes a given size only within the window's limits, and
+// the compositor would end the connection.  There a window has no limits
+// and takes its own size back itself.
+bool SizeLimitsBind();
+
 // True where a window captures the mouse by a grab of its own; on Wayland
 // the window a button went down on keeps the pointer until it goes up, and
 // only a popup may grab.

@@ -3,7 +3,10 @@
 // seat: its Super+drag moves the program's window as a person moves it.
 // Weston's window manager moves the window's frame and tells the window
 // nothing (no ConfigureNotify); only the X server knows the new place.  A
-// list open then closes, and one opened later opens at its button.
+// list open then closes, and one opened later opens at its button.  Its
+// maximise key gives the window the screen's size against the window's
+// limits and leaves no state to take back: the window asks for its own
+// size again.
 
 #include "tests/app/AppFixture.h"
 #include "tests/app/QtInput.h"
@@ -20,8 +23,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
+
+#ifdef KT_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -113,6 +121,11 @@ protected:
 
     // The program's windows shown on weston's X server.
     QStringList Shown() { return RunToEnd(m_x, m_search).split('\n', Qt::SkipEmptyParts); }
+    QSize Size(const QString& window) {
+        static const QRegularExpression w(R"(Width:\s+(\d+))"), h(R"(Height:\s+(\d+))");
+        const QString info = RunToEnd(m_x, {"xwininfo", "-id", window});
+        return QSize(w.match(info).captured(1).toInt(), h.match(info).captured(1).toInt());
+    }
     QPoint Place(const QString& window) {
         static const QRegularExpression x(R"(Absolute upper-left X:\s+(-?\d+))"),
             y(R"(Absolute upper-left Y:\s+(-?\d+))");
@@ -231,5 +244,70 @@ TEST_F(ListsOnXWayland, AListOpenAsWestonMovesTheWindowClosesAndTheNextOpensAtIt
         EndSession();
     }
 }
+
+#ifdef KT_HAVE_XCB
+// The sizes the X server gives a window, as they come: a size it held a
+// moment only shows here.
+class XSizes {
+public:
+    XSizes(const QString& display, const QString& window)
+        : m_connection(xcb_connect(display.toLatin1().constData(), nullptr)) {
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, window.toUInt(), XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~XSizes() { xcb_disconnect(m_connection); }
+    XSizes(const XSizes&) = delete;
+    XSizes& operator=(const XSizes&) = delete;
+    // Every size given so far.
+    const std::vector<QSize>& Given() {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_connection)) {
+            if ((e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+                const auto* n = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+                m_sizes.emplace_back(n->width, n->height);
+            }
+            std::free(e);
+        }
+        return m_sizes;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    std::vector<QSize> m_sizes;
+};
+
+class WestonKeysOnXWayland : public ListsOnXWayland {};
+
+// Weston's maximise key on the main window, which holds the keys: weston's
+// window manager gives it the screen's size, and the window asks for its own
+// again, at any factor.  The program lives on, its window the size it was.
+TEST_F(WestonKeysOnXWayland, TheMaximiseKeyLeavesTheMainWindowItsSize) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    for (const int factor : {1, 2}) {
+        SCOPED_TRACE("QT_SCALE_FACTOR=" + std::to_string(factor));
+        std::string why;
+        if (!StartSession(factor, &why))
+            GTEST_SKIP() << why;
+        const QSize own = Size(m_main);
+        XSizes sizes(m_x.value("DISPLAY"), m_main);
+        // A click on weston's caption of the window gives it the keys.
+        ASSERT_TRUE(
+            Seat(Beside() + To(Place(m_main) + QPoint(own.width() / 2, -10)) + QStringList{"click", "1"}));
+        ASSERT_TRUE(Seat({"key", "super+shift+m"}));
+        const auto resized = [&] {
+            for (const QSize s : sizes.Given())
+                if (s != own)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(WaitFor(resized)) << "weston did not maximise the window";
+        EXPECT_TRUE(WaitFor([&] { return sizes.Given().back() == own && Size(m_main) == own; }))
+            << "the window stays " << sizes.Given().back().width() << "x" << sizes.Given().back().height();
+        EXPECT_EQ(m_program.process.state(), QProcess::Running);
+        EndSession();
+    }
+}
+#endif
 
 } // namespace

@@ -21,9 +21,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -886,15 +889,10 @@ TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
             CRect outer;
             dialog->GetWindowRect(&outer);
             const QSize size(outer.Width(), outer.Height());
-            const bool normal = surface->windowStates() == Qt::WindowNoState && widget->size() == size &&
-                                widget->minimumSize() == size && widget->maximumSize() == size;
+            const bool normal = surface->windowStates() == Qt::WindowNoState && widget->size() == size;
             seen.last = "states " + std::to_string(int(surface->windowStates())) + ", size " +
                         std::to_string(widget->width()) + "x" + std::to_string(widget->height()) +
-                        ", minimum " + std::to_string(widget->minimumWidth()) + "x" +
-                        std::to_string(widget->minimumHeight()) + ", maximum " +
-                        std::to_string(widget->maximumWidth()) + "x" +
-                        std::to_string(widget->maximumHeight()) + ", its size " +
-                        std::to_string(size.width()) + "x" + std::to_string(size.height());
+                        ", its size " + std::to_string(size.width()) + "x" + std::to_string(size.height());
             if (!normal && !late)
                 return;
             seen.backToItsSize = normal;
@@ -922,6 +920,160 @@ TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
         EXPECT_TRUE(seen.backToItsSize) << seen.last;
         EXPECT_TRUE(app->m_pMainWnd->IsWindowEnabled());
     }
+}
+
+// What the compositor gave a top-level window of the program, as it came:
+// the states (and every one seen), and the size that came with them.
+class GivenStates : public QObject {
+public:
+    explicit GivenStates(QWindow& window) : m_window(&window) { window.installEventFilter(this); }
+    ~GivenStates() override {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    bool Saw(Qt::WindowState state) const { return seen & state; }
+
+    Qt::WindowStates states = Qt::WindowNoState;
+    Qt::WindowStates seen = Qt::WindowNoState;
+    QSize size;
+    int keys = 0; // presses of Shift that reached the window
+
+private:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (!m_window || !e->spontaneous())
+            return false;
+        if (e->type() == QEvent::WindowStateChange) {
+            states = m_window->windowStates();
+            seen |= states;
+        } else if (e->type() == QEvent::Resize) {
+            size = static_cast<QResizeEvent*>(e)->size();
+        } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Shift) {
+            ++keys;
+        }
+        return false;
+    }
+    QPointer<QWindow> m_window;
+};
+
+std::string SizeText(QSize s) {
+    return std::to_string(s.width()) + "x" + std::to_string(s.height());
+}
+
+// Weston's own key bindings, pressed through its seat on the window that
+// holds the keys, with its default renderer.  Its maximise binds a window to
+// the size it gives with the state from the window's next picture on, a
+// window of the program's included: the window takes it, draws its face
+// beyond its picture, asks to leave the state and comes back as it was.
+// Its full screen lets a window keep a smaller size, shown in the middle:
+// the window keeps its own where it fits, takes the keys meanwhile, and the
+// next press brings it back as it was.  The program lives on throughout: a
+// picture the compositor does not accept ends its connection.
+class NativeWaylandDesktopKeys : public NativeWaylandSeat {
+protected:
+    void SetUp() override {
+        NativeWaylandSeat::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        KT_NEED_SEAT();
+        if (waylandtest::Compositor().pixman)
+            GTEST_SKIP() << "weston's default renderer did not start";
+    }
+
+    static QImage Picture(QWidget& window) {
+        return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // What the window is now, for a failure's message.
+    static std::string Now(QWidget& window, const GivenStates& given) {
+        return "states given " + std::to_string(int(given.states)) + ", asked " +
+               std::to_string(int(window.windowHandle()->windowStates())) + ", size " +
+               SizeText(window.size()) + ", given " + SizeText(given.size);
+    }
+    // Both keys on `window`, which holds the keys; `name` names its pictures.
+    void PressMaximiseAndFullScreen(QWidget& window, const std::string& name) {
+        ASSERT_TRUE(PumpUntil([&] { return window.windowHandle()->isExposed() && window.isActiveWindow(); }))
+            << name << " does not hold the keys";
+        const QSize own = window.size();
+        const QImage before = Picture(window);
+        const auto backAsBefore = [&](const GivenStates& given) {
+            EXPECT_TRUE(PumpUntil([&] {
+                return given.states == Qt::WindowNoState &&
+                       window.windowHandle()->windowStates() == Qt::WindowNoState && window.size() == own;
+            })) << Now(window, given)
+                << ", its own " << SizeText(own);
+            if (!PumpUntil([&] { return Picture(window) == before; }, 5000)) {
+                SavePng(before, ("wayland_before_" + name).c_str());
+                SavePng(Picture(window), ("wayland_after_" + name).c_str());
+                ADD_FAILURE() << "not drawn whole again: wayland_before_" << name << ".png, wayland_after_"
+                              << name << ".png";
+            }
+        };
+        {
+            SCOPED_TRACE("maximise");
+            GivenStates given(*window.windowHandle());
+            ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+m"}));
+            ASSERT_TRUE(PumpUntil([&] { return given.Saw(Qt::WindowMaximized); }))
+                << "weston did not maximise";
+            backAsBefore(given);
+        }
+        {
+            SCOPED_TRACE("full screen");
+            GivenStates given(*window.windowHandle());
+            ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+f"}));
+            ASSERT_TRUE(PumpUntil([&] { return given.Saw(Qt::WindowFullScreen); }))
+                << "weston gave no full screen";
+            const bool fits = own.width() <= given.size.width() && own.height() <= given.size.height();
+            EXPECT_TRUE(PumpUntil([&] {
+                return given.states == Qt::WindowFullScreen && window.size() == (fits ? own : given.size);
+            })) << Now(window, given)
+                << ", its own " << SizeText(own);
+            SavePng(Picture(window), ("wayland_full_screen_" + name).c_str());
+            ASSERT_TRUE(waylandtest::SeatInput({"key", "shift"}));
+            EXPECT_TRUE(PumpUntil([&] { return given.keys > 0; })) << "no key reaches the window";
+            ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+f"}));
+            backAsBefore(given);
+        }
+    }
+    void MainWindowAndDialog() {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Shown());
+        ASSERT_TRUE(Active());
+        const std::string scale = "x" + std::to_string(waylandtest::Compositor().scale);
+        {
+            SCOPED_TRACE("the main window");
+            PressMaximiseAndFullScreen(*Main(), "main_" + scale);
+        }
+        {
+            SCOPED_TRACE("the main window under the transfer notice");
+            CDisplayDlg::ShowTransferPopup(0);
+            QWidget* notice = WidgetOf(*g_pDisplayDlg);
+            ASSERT_TRUE(
+                PumpUntil([&] { return notice->isVisible() && notice->windowHandle()->isExposed(); }));
+            PressMaximiseAndFullScreen(*Main(), "main_transfer_" + scale);
+            EXPECT_TRUE(notice->isVisible());
+            CDisplayDlg::CloseTransferPopup();
+            EXPECT_TRUE(PumpUntil([&] { return !notice->isVisible(); }));
+        }
+        bool ran = false;
+        apptest::WhenOpen<CDialog>([&](CDialog& dialog) {
+            ran = true;
+            SCOPED_TRACE("the About box");
+            PressMaximiseAndFullScreen(*WidgetOf(dialog), "about_" + scale);
+            dialog.EndDialog(IDCANCEL);
+        });
+        View()->SendMessage(WM_COMMAND, 731, 0);
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(app->m_pMainWnd->IsWindowEnabled());
+    }
+};
+
+class NativeWaylandDesktopKeysAtScaleTwo : public NativeWaylandDesktopKeys {};
+
+TEST_F(NativeWaylandDesktopKeys, MaximiseAndFullScreenOnTheMainWindowAndADialog) {
+    MainWindowAndDialog();
+}
+
+TEST_F(NativeWaylandDesktopKeysAtScaleTwo, MaximiseAndFullScreenOnTheMainWindowAndADialog) {
+    MainWindowAndDialog();
 }
 
 } // namespace

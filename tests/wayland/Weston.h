@@ -11,6 +11,8 @@ struct Weston {
     QString runtimeDir; // XDG_RUNTIME_DIR of its socket
     QString socket;     // WAYLAND_DISPLAY
     QString xDisplay;   // the X server weston takes its seat from; empty when headless
+    int scale = 1;      // device pixels per pixel of its screen
+    bool pixman = true; // its software renderer, else its default one (GL)
     bool Up() const { return !socket.isEmpty(); }
 };
 

@@ -5,6 +5,9 @@
 // compositor would refuse.  The tests of the seat suite, run on their own,
 // get weston inside an X server of its own (Xvfb), whose keyboard and mouse
 // it takes as its seat, so that xdotool gives the compositor real input.
+// The suites of the compositor's own key bindings get it so too, with its
+// default renderer (the one a desktop runs), at one or two device pixels per
+// pixel.
 // Without weston (not installed, or it does not come up) the tests say so
 // and skip.
 
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include <sys/socket.h>
@@ -35,7 +40,15 @@ namespace {
 
 Weston s_weston;
 
-constexpr const char* kSeatScreen = "1400x900x24";
+constexpr QSize kOutput(1280, 800);
+
+// The suites that run on weston's default renderer, at the scale each names.
+struct DesktopSuite {
+    const char* name;
+    int scale;
+};
+constexpr DesktopSuite kDesktopSuites[] = {{"NativeWaylandDesktopKeys.", 1},
+                                           {"NativeWaylandDesktopKeysAtScaleTwo.", 2}};
 
 // Whether a server takes connections on the socket at `path`.  Its file is
 // there a moment before: a client that connects then is refused.
@@ -54,7 +67,8 @@ bool Listening(const QString& path) {
     return taken;
 }
 
-bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& xDisplay) {
+bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& xDisplay, int scale,
+                 bool pixman) {
     // Wayland wants its runtime folder private to the user.
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -69,8 +83,15 @@ bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& 
     const QString socket = "kt-wayland-test";
     const QString backend = xDisplay.isEmpty() ? "headless-backend.so" : "x11-backend.so";
     testsupport::EndWithTests(server);
-    server.start("weston", {"--backend=" + backend, "--socket=" + socket, "--width=1280", "--height=800",
-                            "--idle-time=0", "--use-pixman"});
+    // The screen the same in the compositor's pixels at any scale.
+    QStringList arguments = {"--backend=" + backend, "--socket=" + socket,
+                             "--width=" + QString::number(kOutput.width() * scale),
+                             "--height=" + QString::number(kOutput.height() * scale), "--idle-time=0"};
+    if (scale != 1)
+        arguments << "--scale=" + QString::number(scale);
+    if (pixman)
+        arguments << "--use-pixman";
+    server.start("weston", arguments);
     server.waitForStarted();
     // Up once it takes a connection; bounded far above any start.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -82,6 +103,8 @@ bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& 
     s_weston.runtimeDir = runtime.path();
     s_weston.socket = socket;
     s_weston.xDisplay = xDisplay;
+    s_weston.scale = scale;
+    s_weston.pixman = pixman;
     return true;
 }
 
@@ -96,7 +119,9 @@ bool EnterSeat() {
     // the pointer last entered it; one that was inside as the window came up
     // never entered, and every point then lies off by where it was.  Leaving
     // and entering again gives the compositor the pointer's true place.
-    return SeatInput({"mousemove", "1390", "890", "mousemove", "640", "400"});
+    const QSize seat = kOutput * s_weston.scale;
+    return SeatInput({"mousemove", QString::number(seat.width() + 110), QString::number(seat.height() + 90),
+                      "mousemove", QString::number(seat.width() / 2), QString::number(seat.height() / 2)});
 }
 
 bool SeatInput(const QStringList& xdotoolArguments) {
@@ -115,7 +140,16 @@ bool SeatInput(const QStringList& xdotoolArguments) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const bool listing = ::testing::GTEST_FLAG(list_tests);
-    const bool seat = ::testing::GTEST_FLAG(filter).rfind("NativeWaylandSeat.", 0) == 0;
+    const std::string filter = ::testing::GTEST_FLAG(filter);
+    bool seat = filter.rfind("NativeWaylandSeat.", 0) == 0;
+    int scale = 1;
+    bool pixman = true;
+    for (const auto& suite : waylandtest::kDesktopSuites)
+        if (filter.rfind(suite.name, 0) == 0) {
+            seat = true;
+            scale = suite.scale;
+            pixman = false;
+        }
     const auto& weston = waylandtest::Compositor();
     QTemporaryDir runtime;
     QProcess server;
@@ -123,13 +157,14 @@ int main(int argc, char** argv) {
     if (!listing && runtime.isValid() && !QStandardPaths::findExecutable("weston").isEmpty()) {
         // The seat's input comes through xdotool.  The X screen is larger
         // than the compositor's window, so that the pointer can leave it.
+        const QSize screen = waylandtest::kOutput * scale + QSize(120, 100);
         if (seat && !QStandardPaths::findExecutable("xdotool").isEmpty())
-            x.emplace(waylandtest::kSeatScreen);
+            x.emplace(QString("%1x%2x24").arg(screen.width()).arg(screen.height()));
         const QString xDisplay = x ? x->Display() : QString();
-        if (!waylandtest::StartWeston(server, runtime, xDisplay) && !xDisplay.isEmpty()) {
+        if (!waylandtest::StartWeston(server, runtime, xDisplay, scale, pixman) && !xDisplay.isEmpty()) {
             // Nested it did not come up: headless, without a seat.
             testsupport::StopProcess(server);
-            waylandtest::StartWeston(server, runtime, {});
+            waylandtest::StartWeston(server, runtime, {}, 1, true);
         }
     }
     if (weston.Up()) {
