@@ -83,10 +83,11 @@ bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& 
     const QString socket = "kt-wayland-test";
     const QString backend = xDisplay.isEmpty() ? "headless-backend.so" : "x11-backend.so";
     testsupport::EndWithTests(server);
-    // The screen the same in the compositor's pixels at any scale.
+    // The screen the same in the compositor's pixels at any scale: the
+    // size is given in those, its window on the seat's server scaled.
     QStringList arguments = {"--backend=" + backend, "--socket=" + socket,
-                             "--width=" + QString::number(kOutput.width() * scale),
-                             "--height=" + QString::number(kOutput.height() * scale), "--idle-time=0"};
+                             "--width=" + QString::number(kOutput.width()),
+                             "--height=" + QString::number(kOutput.height()), "--idle-time=0"};
     if (scale != 1)
         arguments << "--scale=" + QString::number(scale);
     if (pixman)
