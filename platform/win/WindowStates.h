@@ -3,7 +3,7 @@
 // A top-level window's place among the desktop's windows: owned windows and
 // drop-downs above their owner, enabled state passed to owned windows, the
 // window that holds the keys while its owner is disabled, and the states
-// (minimised, maximised) the desktop may give a window unasked.
+// (minimised, maximised, full screen) the desktop may give a window unasked.
 
 #include "platform/win/DropDowns.h"
 #include "platform/win/Window.h"
