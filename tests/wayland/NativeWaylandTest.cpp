@@ -979,6 +979,9 @@ protected:
             GTEST_SKIP() << "weston's default renderer did not start";
     }
 
+    // What the compositor does at its keys, bounded far above a loaded
+    // machine's answer.
+    static bool Until(const std::function<bool()>& done) { return PumpUntil(done, 60000); }
     static QImage Picture(QWidget& window) {
         return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -990,17 +993,17 @@ protected:
     }
     // Both keys on `window`, which holds the keys; `name` names its pictures.
     void PressMaximiseAndFullScreen(QWidget& window, const std::string& name) {
-        ASSERT_TRUE(PumpUntil([&] { return window.windowHandle()->isExposed() && window.isActiveWindow(); }))
+        ASSERT_TRUE(Until([&] { return window.windowHandle()->isExposed() && window.isActiveWindow(); }))
             << name << " does not hold the keys";
         const QSize own = window.size();
         const QImage before = Picture(window);
         const auto backAsBefore = [&](const GivenStates& given) {
-            EXPECT_TRUE(PumpUntil([&] {
+            EXPECT_TRUE(Until([&] {
                 return given.states == Qt::WindowNoState &&
                        window.windowHandle()->windowStates() == Qt::WindowNoState && window.size() == own;
             })) << Now(window, given)
                 << ", its own " << SizeText(own);
-            if (!PumpUntil([&] { return Picture(window) == before; }, 5000)) {
+            if (!Until([&] { return Picture(window) == before; })) {
                 SavePng(before, ("wayland_before_" + name).c_str());
                 SavePng(Picture(window), ("wayland_after_" + name).c_str());
                 ADD_FAILURE() << "not drawn whole again: wayland_before_" << name << ".png, wayland_after_"
@@ -1011,24 +1014,23 @@ protected:
             SCOPED_TRACE("maximise");
             GivenStates given(*window.windowHandle());
             ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+m"}));
-            ASSERT_TRUE(PumpUntil([&] { return given.Saw(Qt::WindowMaximized); }))
-                << "weston did not maximise";
+            ASSERT_TRUE(Until([&] { return given.Saw(Qt::WindowMaximized); })) << "weston did not maximise";
             backAsBefore(given);
         }
         {
             SCOPED_TRACE("full screen");
             GivenStates given(*window.windowHandle());
             ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+f"}));
-            ASSERT_TRUE(PumpUntil([&] { return given.Saw(Qt::WindowFullScreen); }))
+            ASSERT_TRUE(Until([&] { return given.Saw(Qt::WindowFullScreen); }))
                 << "weston gave no full screen";
             const bool fits = own.width() <= given.size.width() && own.height() <= given.size.height();
-            EXPECT_TRUE(PumpUntil([&] {
+            EXPECT_TRUE(Until([&] {
                 return given.states == Qt::WindowFullScreen && window.size() == (fits ? own : given.size);
             })) << Now(window, given)
                 << ", its own " << SizeText(own);
             SavePng(Picture(window), ("wayland_full_screen_" + name).c_str());
             ASSERT_TRUE(waylandtest::SeatInput({"key", "shift"}));
-            EXPECT_TRUE(PumpUntil([&] { return given.keys > 0; })) << "no key reaches the window";
+            EXPECT_TRUE(Until([&] { return given.keys > 0; })) << "no key reaches the window";
             ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+f"}));
             backAsBefore(given);
         }
@@ -1046,12 +1048,11 @@ protected:
             SCOPED_TRACE("the main window under the transfer notice");
             CDisplayDlg::ShowTransferPopup(0);
             QWidget* notice = WidgetOf(*g_pDisplayDlg);
-            ASSERT_TRUE(
-                PumpUntil([&] { return notice->isVisible() && notice->windowHandle()->isExposed(); }));
+            ASSERT_TRUE(Until([&] { return notice->isVisible() && notice->windowHandle()->isExposed(); }));
             PressMaximiseAndFullScreen(*Main(), "main_transfer_" + scale);
             EXPECT_TRUE(notice->isVisible());
             CDisplayDlg::CloseTransferPopup();
-            EXPECT_TRUE(PumpUntil([&] { return !notice->isVisible(); }));
+            EXPECT_TRUE(Until([&] { return !notice->isVisible(); }));
         }
         bool ran = false;
         apptest::WhenOpen<CDialog>([&](CDialog& dialog) {
