@@ -10,6 +10,7 @@
 #include "controls/ComBoxBtn.h"
 #include "pages/output/DelayDlg.h"
 #include "pages/output/OutputDlg.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/win/DrawnFrame.h"
 #include "platform/win/InputState.h"
 #include "tests/app/AppFixture.h"
@@ -1028,7 +1029,15 @@ protected:
                 return given.states == Qt::WindowFullScreen && window.size() == (fits ? own : given.size);
             })) << Now(window, given)
                 << ", its own " << SizeText(own);
-            SavePng(Picture(window), ("wayland_full_screen_" + name).c_str());
+            const QImage shown = Picture(window);
+            SavePng(shown, ("wayland_full_screen_" + name).c_str());
+            // Below its own picture, where the size given reaches further.
+            const qreal ratio = shown.devicePixelRatio();
+            if (window.height() > own.height()) {
+                EXPECT_EQ(shown.pixel(0, int(own.height() * ratio)) & 0xFFFFFF,
+                          platform::gdi::ToQColor(GetSysColor(COLOR_3DFACE)).rgb() & 0xFFFFFF)
+                    << "not the window's face beyond its picture";
+            }
             ASSERT_TRUE(waylandtest::SeatInput({"key", "shift"}));
             EXPECT_TRUE(Until([&] { return given.keys > 0; })) << "no key reaches the window";
             ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+f"}));
