@@ -13,6 +13,7 @@
 #include "tests/app/QtInput.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Settled.h"
 #include "tests/support/Xvfb.h"
 
 #include <QProcess>
@@ -51,11 +52,12 @@ protected:
         return testsupport::RunToEnd(m_env, command, ok);
     }
     bool Xdotool(const QStringList& args) { return testsupport::Xdotool(m_env, args); }
-    QPoint Place(const QString& window) {
-        static const QRegularExpression x(R"(Absolute upper-left X:\s+(-?\d+))"),
-            y(R"(Absolute upper-left Y:\s+(-?\d+))");
-        const QString info = Run({"xwininfo", "-id", window});
-        return QPoint(x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt());
+    QPoint Place(const QString& window) { return testsupport::PlaceOnServer(m_env, window); }
+    // Once true, the manager is done placing the main window and the
+    // program has taken what it was sent: clicks computed from its place
+    // land there.
+    ::testing::AssertionResult MainPlaced() {
+        return testsupport::Placed(m_env, m_main, [&] { return testsupport::CaughtUp(m_env, m_main); });
     }
     // The root's log of windows shown and hidden, as xev writes it.
     const QString& Log() {
@@ -187,6 +189,7 @@ TEST_F(DropDownsOnXServer, ListsAndTheNoticeOpenWhereTheProgramPutsThemAndAListK
 
     m_main = Next("MapNotify", 0);
     ASSERT_FALSE(m_main.isEmpty()) << program.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(MainPlaced());
     const QPoint origin = Place(m_main);
     ASSERT_EQ(Text(origin), "32,32") << "the manager's corner";
 
@@ -299,9 +302,9 @@ TEST_F(DropDownsOnXServer, AListOpensAtItsButtonWhereAMoveAskedForWasNeverMade) 
     ASSERT_TRUE(program.Start(m_env, {KT_PROGRAM}));
     m_main = Next("MapNotify", 0);
     ASSERT_FALSE(m_main.isEmpty()) << program.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(MainPlaced());
     const QPoint corner = Place(m_main);
     ASSERT_EQ(Text(corner), "32,32") << "the manager's corner";
-    ASSERT_TRUE(testsupport::CaughtUp(m_env, m_main));
 
     // The drag: the program asks for a place the manager never gives.
     said.clear();

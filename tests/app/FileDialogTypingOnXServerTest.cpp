@@ -10,6 +10,7 @@
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OneCpu.h"
+#include "tests/support/Settled.h"
 #include "tests/support/Xvfb.h"
 
 #include <QDir>
@@ -104,6 +105,13 @@ protected:
                 return false;
             })) {
             ADD_FAILURE() << "never online";
+            return {};
+        }
+        // Clicks go by the window's place once jwm is done placing it.
+        if (const auto placed =
+                testsupport::Placed(m_env, main, [&] { return testsupport::CaughtUp(m_env, main); });
+            !placed) {
+            ADD_FAILURE() << "the main window never settled: " << placed.message();
             return {};
         }
         m_busy = std::make_unique<ChildProcess>();

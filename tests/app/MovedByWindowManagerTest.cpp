@@ -12,6 +12,7 @@
 #include "tests/app/PresetMenu.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Settled.h"
 #include "tests/support/ShownPlace.h"
 #include "tests/support/Xvfb.h"
 
@@ -320,13 +321,10 @@ protected:
             return !(*main = Run(m_search).trimmed()).isEmpty() && !main->contains('\n');
         })) << m_program->process.readAllStandardError().toStdString();
         // A manager may show the window elsewhere first and take the
-        // program's place for it only then: the place is settled once it
-        // holds while the program takes all it was sent.
-        ASSERT_TRUE(WaitFor([&] {
-            const QPoint shown = Place(*main);
-            return testsupport::CaughtUp(m_env, *main) && testsupport::CaughtUp(m_env, *main) &&
-                   Place(*main) == shown;
-        })) << "the main window never settled";
+        // program's place for it only then: clicks go by the place it
+        // settles at, the program having taken all it was sent.
+        ASSERT_TRUE(testsupport::Placed(m_env, *main, [&] { return testsupport::CaughtUp(m_env, *main); }))
+            << "the main window never settled";
     }
     // Ends the session, the program first.
     void EndSession() {
@@ -383,8 +381,12 @@ protected:
                     if (w != main && Run({"xwininfo", "-id", w}).contains(caption))
                         dialog = w;
                 return !dialog.isEmpty();
-            }))
+            })) {
             ADD_FAILURE() << "no " << caption.toStdString() << " shown: " << Run(m_search).toStdString();
+            return {};
+        }
+        // Clicks in the dialog go by its place once the manager is done.
+        EXPECT_TRUE(testsupport::Placed(m_env, dialog, [&] { return testsupport::CaughtUp(m_env, dialog); }));
         return dialog;
     }
 

@@ -18,6 +18,7 @@
 #include "tests/link/DistinctPresets.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Settled.h"
 #include "tests/support/Xvfb.h"
 
 #include <QProcess>
@@ -172,7 +173,16 @@ protected:
             ADD_FAILURE() << "never online";
             return {};
         }
+        if (const auto placed = Placed(main); !placed) {
+            ADD_FAILURE() << "the main window never settled: " << placed.message();
+            return {};
+        }
         return main;
+    }
+    // Once true, the manager is done placing `window` and the program has
+    // taken what it was sent: clicks computed from its place land there.
+    ::testing::AssertionResult Placed(const QString& window) {
+        return testsupport::Placed(m_env, window, [&] { return testsupport::CaughtUp(m_env, window); });
     }
     void EndSession() {
         m_program.reset();
@@ -387,6 +397,7 @@ TEST_F(WindowManagerRequestsOnXServer, ACloseRequestToThePresetDialogDuringAReca
     QString dialog;
     ASSERT_TRUE(WaitFor([&] { return !(dialog = Shown("Load Machine Preset", main)).isEmpty(); }))
         << Run(Search()).toStdString();
+    ASSERT_TRUE(Placed(dialog));
     m_held = true;
     ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", dialog, QString::number(m_loadButton.x()),
                           QString::number(m_loadButton.y()), "click", "1"}));
@@ -521,6 +532,7 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlo
                 << Run(Search()).toStdString();
             QString modal = dialog;
             if (c.question) {
+                ASSERT_TRUE(Placed(dialog));
                 ASSERT_TRUE(
                     Succeeds({"xdotool", "mousemove", "--window", dialog, QString::number(m_loadButton.x()),
                               QString::number(m_loadButton.y()), "click", "1"}));

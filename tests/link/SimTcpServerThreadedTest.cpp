@@ -4,11 +4,13 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace sim;
@@ -77,6 +79,18 @@ private:
     SimFrameCollector m_collector;
     std::deque<SimFrameCollector::Collected> m_frames;
 };
+
+// Waits for `done`, the server's threads' doing; false after a bound far
+// above what a loaded machine needs.
+template <typename Done> bool Eventually(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 std::vector<BYTE> AsBlock(const std::vector<BYTE>& frame) {
     std::vector<BYTE> block(65, 0);
@@ -160,8 +174,8 @@ TEST_F(SimTcpServerThreaded, ALateReplyGoesOutInFrontOfTheNextOneOnTheNewConnect
         EXPECT_TRUE(first.NothingWithin(50));
         // The first connection's thread may come to its request after the
         // second's: the reply must be held late before the next is asked.
-        while (!server.HoldsLateReply())
-            std::this_thread::yield();
+        ASSERT_TRUE(Eventually([&] { return server.HoldsLateReply(); }))
+            << "the late reply to the first connection's request was never held";
     }
     Client second(server.Port());
     second.Send(Read9(52));
@@ -219,8 +233,8 @@ TEST_F(SimTcpServerThreaded, StopDoesNotWaitForADelayedReply) {
     processor.InjectFault(SimFault(SimFaultKind::Delay, 600000));
     client.Send(Read9(3));
     // Let the connection thread take the request and start its wait.
-    while (processor.Requests().empty())
-        std::this_thread::yield();
+    ASSERT_TRUE(Eventually([&] { return !processor.Requests().empty(); }))
+        << "the request never reached the processor";
     server.Stop();
     std::vector<BYTE> bytes;
     EXPECT_LE(client.ReceiveOnce(bytes), 0) << "the connection ends without the reply";

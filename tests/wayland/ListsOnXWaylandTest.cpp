@@ -11,6 +11,7 @@
 #include "tests/app/AppFixture.h"
 #include "tests/app/QtInput.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Settled.h"
 #include "tests/support/Xvfb.h"
 
 #include <QDir>
@@ -51,10 +52,13 @@ protected:
     }
 
     // The seat's server, weston on it with its X server, and the program
-    // there at `factor` device pixels per pixel of Qt's (QT_SCALE_FACTOR);
-    // false with the reason in `why` when weston's X server does not come
-    // up.  Weston's screen holds the main window moved, at any factor.
-    bool StartSession(int factor, std::string* why) {
+    // there at `factor` device pixels per pixel of Qt's (QT_SCALE_FACTOR),
+    // its main window where weston placed it; false with the reason in
+    // `why` when it does not come up, `*desktop` telling whether the
+    // desktop (the servers, weston) failed rather than the program.
+    // Weston's screen holds the main window moved, at any factor.
+    bool StartSession(int factor, std::string* why, bool* desktop) {
+        *desktop = true;
         m_output = factor == 1 ? QSize(1280, 800) : QSize(2800, 1700);
         m_seat = std::make_unique<testsupport::Xvfb>(
             QString("%1x%2x24").arg(m_output.width() + 120).arg(m_output.height() + 100));
@@ -93,6 +97,7 @@ protected:
             *why = "weston's X server did not come up: " + log.readAll().right(600).toStdString();
             return false;
         }
+        *desktop = false;
         m_x = testsupport::XSessionEnvironment(display, m_home);
         QProcessEnvironment program = m_x;
         if (factor != 1)
@@ -110,6 +115,13 @@ protected:
             return false;
         }
         m_main = Shown().constFirst();
+        // Weston shows the window where the program asked and moves it where
+        // its shell puts it a moment later: clicks go by the place it
+        // settles at.
+        if (const auto placed = testsupport::Placed(m_x, m_main); !placed) {
+            *why = "the main window never settled: " + std::string(placed.message());
+            return false;
+        }
         return true;
     }
 
@@ -126,12 +138,7 @@ protected:
         const QString info = RunToEnd(m_x, {"xwininfo", "-id", window});
         return QSize(w.match(info).captured(1).toInt(), h.match(info).captured(1).toInt());
     }
-    QPoint Place(const QString& window) {
-        static const QRegularExpression x(R"(Absolute upper-left X:\s+(-?\d+))"),
-            y(R"(Absolute upper-left Y:\s+(-?\d+))");
-        const QString info = RunToEnd(m_x, {"xwininfo", "-id", window});
-        return QPoint(x.match(info).captured(1).toInt(), y.match(info).captured(1).toInt());
-    }
+    QPoint Place(const QString& window) { return testsupport::PlaceOnServer(m_x, window); }
     // xdotool on the seat, with points of weston's screen (its window lies
     // at the seat's origin).
     bool Seat(const QStringList& arguments) { return testsupport::Xdotool(m_seatEnv, arguments); }
@@ -216,8 +223,14 @@ TEST_F(ListsOnXWayland, AListOpenAsWestonMovesTheWindowClosesAndTheNextOpensAtIt
     for (const int factor : {1, 2}) {
         SCOPED_TRACE("QT_SCALE_FACTOR=" + std::to_string(factor));
         std::string why;
-        if (!StartSession(factor, &why))
-            GTEST_SKIP() << why;
+        bool desktop = false;
+        if (!StartSession(factor, &why, &desktop)) {
+            // Only a machine where weston never comes up has no session to
+            // test; once one came up, a session that fails is a fault.
+            if (desktop && factor == 1)
+                GTEST_SKIP() << why;
+            FAIL() << why;
+        }
         // Each opening a click of its own, away from the one before: no
         // double click.
         const QPoint step(8 * factor, 0);

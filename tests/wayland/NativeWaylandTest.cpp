@@ -18,6 +18,7 @@
 #include "tests/app/DialogSteps.h"
 #include "tests/app/PresetMenu.h"
 #include "tests/app/QtInput.h"
+#include "tests/support/Settled.h"
 #include "tests/wayland/Weston.h"
 
 #include <QCoreApplication>
@@ -105,10 +106,25 @@ protected:
         }
     }
     // Where the program's screen lies on the X server under the compositor,
-    // from the pointer's place as the main window sees it: each move to a
-    // new point brings one pointer event, and two in a row a known step
-    // apart show that the event seen is the last move's.
+    // once the compositor is done placing the main window: clicks go by it.
     bool FindSeatOffset() {
+        bool found = false;
+        QPoint offset;
+        const bool settled = testsupport::Settled(
+            [&] {
+                found = ReadSeatOffset();
+                return m_offset;
+            },
+            &offset, [&] { return found; });
+        m_offset = offset;
+        return settled;
+    }
+    // The same read once, from the pointer's place as the main window sees
+    // it: each move to a new point brings one pointer event, and two in a
+    // row a known step apart show that the event seen is the last move's.
+    bool ReadSeatOffset() {
+        // The moves below are points of the seat itself.
+        m_offset = {};
         const QPoint step(10, 5);
         // A plain point and a flag: the compiler's view of an optional point
         // here warns of a use before it is set.
