@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -210,8 +211,10 @@ TEST(MessageQueueThreaded, AWorkerLoopRunsThreadTimersAndEndsOnQuit) {
     EXPECT_TRUE(PostThreadMessage(tid, WM_NULL, 0, 0));
     // Each tick is posted to the worker, whose loop runs the procedure.
     clock.Advance(500);
-    while (s_threadTicks.load() < 1)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (s_threadTicks.load() < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+    EXPECT_EQ(s_threadTicks.load(), 1) << "the worker's loop never ran the first tick";
     clock.Advance(500);
     worker.join();
     EXPECT_EQ(s_threadTicks.load(), 2);
