@@ -5,6 +5,7 @@
 #include "platform/win/WindowStates.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWindow>
 
 #include <memory>
@@ -25,6 +26,31 @@ bool LayersWindow(const QWindow* window) {
     return false;
 }
 
+// Keys that reach a window of Qt's own (a menu, the file chooser) reached
+// the program as well: a key pressed there and held on as a window of the
+// layer opens (a menu's item chosen by its press) is held there, and comes
+// up in the program.  The layer's windows note their keys as they take them.
+class KeysOfQtWindows final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !watched->isWindowType())
+            return false;
+        // An open popup takes the keys of whichever window they reach.
+        const QWidget* popup = QApplication::activePopupWidget();
+        if (LayersWindow(popup ? popup->windowHandle() : static_cast<QWindow*>(watched)))
+            return false;
+        const auto& key = *static_cast<QKeyEvent*>(e);
+        if (key.type() == QEvent::KeyPress)
+            NoteKeyPress(key);
+        else if (!key.isAutoRepeat())
+            NoteKeyRelease(key);
+        return false;
+    }
+};
+
 } // namespace
 
 void WatchKeyboardLoss() {
@@ -32,6 +58,7 @@ void WatchKeyboardLoss() {
         auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
         if (!app)
             return false;
+        app->installEventFilter(new KeysOfQtWindows(app));
         QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
                 return;

@@ -2,8 +2,12 @@
 // program and the server share one busy core, so the program reads the
 // server's events late: a held Space on About's Quit closes About once, at
 // the release, and nothing of the key reaches the main window after it.
+// And a key held in another X client as a window of the program opens, let
+// go there: the program never saw it go down, and its first press here acts.
 
+#include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OneCpu.h"
 #include "tests/support/Xvfb.h"
@@ -16,6 +20,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -201,6 +207,146 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     for (std::size_t i = mark; i < events.size(); ++i)
         shown += events[i].mapped;
     EXPECT_EQ(shown, 2) << "since the hold (the menu and About again expected):" << log.Describe(mark);
+}
+
+class KeyHeldElsewhere : public apptest::AppFixture {
+protected:
+    QString Run(const QStringList& command, bool* ok = nullptr) {
+        return testsupport::RunToEnd(m_env, command, ok).trimmed();
+    }
+    bool Xdotool(const QStringList& args) { return testsupport::Xdotool(m_env, args); }
+    QString Visible(const QString& name) {
+        return Run({"xdotool", "search", "--onlyvisible", "--name", name})
+            .split('\n', Qt::SkipEmptyParts)
+            .value(0);
+    }
+    QStringList Windows() {
+        return Run({"xdotool", "search", "--onlyvisible", ""}).split('\n', Qt::SkipEmptyParts);
+    }
+    // Clicks at `at` in `window`, the pointer gone from it after.
+    bool Click(const QString& window, QPoint at) {
+        return Xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()),
+                        "click", "1", "mousemove", "0", "0"});
+    }
+    // Whether Escape closes `window`.
+    ::testing::AssertionResult Closes(const QString& main, const QString& window) {
+        if (!Xdotool({"key", "Escape"}) || !testsupport::CaughtUp(m_env, main))
+            return ::testing::AssertionFailure() << "no key";
+        if (Windows().contains(window))
+            return ::testing::AssertionFailure() << "Escape left it open";
+        return ::testing::AssertionSuccess();
+    }
+    // The text of the edit with the keys in `window`, selected and copied.
+    QString Copied(const QString& window) {
+        if (!Xdotool({"key", "ctrl+a", "ctrl+c"}) || !testsupport::CaughtUp(m_env, window))
+            return "(not copied)";
+        return Run({"xclip", "-o", "-selection", "clipboard"});
+    }
+
+    QProcessEnvironment m_env;
+    QPoint m_gainEdit;
+    sim::SimProcessor m_processor;
+    sim::SimTcpServer m_simulator{m_processor};
+};
+
+// The key is held in the other client, which has the keys, from before the
+// program starts until a window of it has opened by itself, the main window
+// or a box; then that window takes the keys, and the key's first press acts
+// there: '1' types into output 1's gain edit, Escape closes the box.
+TEST_F(KeyHeldElsewhere, ItsFirstPressActsInTheWindowThatOpenedMeanwhile) {
+#ifndef KT_PING_WINDOW
+    GTEST_SKIP() << "no ping tool built (libxcb1-dev)";
+#else
+    for (const char* tool : {"Xvfb", "xdotool", "xev", "xclip"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(m_simulator.Start(0));
+    // Where the edit sits, from the same program in this process.
+    ASSERT_TRUE(Start());
+    const auto centre = [](CWnd& control) {
+        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+        return widget->mapTo(widget->window(), widget->rect().center());
+    };
+    m_gainEdit = centre(View()->GetStrip(0).m_editGain);
+    Stop();
+
+    // What opens while the key is held, from the main window; the window.
+    using Open = std::function<QString(const QString& main)>;
+    // Acts in the window that opened with the key pressed anew; whether the
+    // press acted.
+    using Act = std::function<::testing::AssertionResult(const QString& main, const QString& opened)>;
+    const auto typed = [&](const QString& window) -> ::testing::AssertionResult {
+        if (!Xdotool({"type", "123"}))
+            return ::testing::AssertionFailure() << "not typed";
+        const QString text = Copied(window);
+        if (text == "123")
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "\"123\" typed reads \"" << text.toStdString() << "\"";
+    };
+    const struct {
+        const char* what;
+        const char* key;
+        bool online;
+        Open open;
+        Act act;
+    } cases[] = {
+        {"the main window", "1", false, [](const QString& main) { return main; },
+         [&](const QString& main, const QString&) {
+             if (!Click(main, m_gainEdit))
+                 return ::testing::AssertionFailure() << "no click";
+             return typed(main);
+         }},
+        // The processor's version is not the program's: the program says
+        // so in a box as its connect reads it.
+        {"the version warning", "Escape", true,
+         [&](const QString&) {
+             QString warning;
+             testsupport::WaitFor([&] { return !(warning = Visible("^Warning$")).isEmpty(); });
+             return warning;
+         },
+         [&](const QString& main, const QString& warning) { return Closes(main, warning); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::Xvfb server;
+        ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
+        QTemporaryDir home;
+        m_env = testsupport::XSessionEnvironment(server.Display(), home);
+        m_env.insert("LANG", "C.UTF-8");
+        m_env.remove("QT_IM_MODULE");
+        if (c.online) {
+            sim::SimMemory memory = sim::SimMemory::Factory();
+            std::memcpy(memory.settings.versionLabel.data(), "KWEX-DV2.00",
+                        memory.settings.versionLabel.size());
+            m_processor.SetMemory(memory);
+            m_env.insert("KT_DEVICE_IP", "127.0.0.1");
+            m_env.insert("KT_DEVICE_PORT", QString::number(m_simulator.Port()));
+        }
+        ChildProcess other;
+        ASSERT_TRUE(other.Start(m_env, {"xev"}));
+        QString elsewhere;
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !(elsewhere = Visible("^Event Tester$")).isEmpty(); }));
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", elsewhere}));
+        ASSERT_TRUE(Xdotool({"keydown", c.key}));
+
+        ChildProcess program;
+        ASSERT_TRUE(program.Start(m_env, {KT_PROGRAM}));
+        QString main;
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !(main = Visible("^KAVRO-TUNE$")).isEmpty(); }))
+            << program.process.readAllStandardError().toStdString();
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        const QString opened = c.open(main);
+        ASSERT_FALSE(opened.isEmpty()) << "nothing opened";
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, opened));
+        // The release goes where the press went.
+        ASSERT_EQ(Run({"xdotool", "getwindowfocus"}), elsewhere) << "the program took the keys by itself";
+        ASSERT_TRUE(Xdotool({"keyup", c.key}));
+
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", opened}));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, opened));
+        EXPECT_TRUE(c.act(main, opened));
+    }
+#endif
 }
 
 } // namespace
