@@ -2,7 +2,8 @@
 // desktop), made here by a proxy that holds every byte for a second each
 // way: keys typed into an edit are handled as they come, without an answer
 // from the server for each.  A program that waits for one round trip per key
-// is still busy long after several times what the keys took here.
+// is still busy long after several times what the keys took here.  And what
+// opens over a window asks the server one question, where the window is.
 
 #include "tests/app/AppFixture.h"
 #include "tests/support/CaughtUp.h"
