@@ -4,9 +4,14 @@
 #include "platform/win/KeysDown.h"
 #include "platform/win/WindowStates.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWindow>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include <memory>
 
@@ -51,6 +56,28 @@ protected:
     }
 };
 
+#if QT_CONFIG(xcb)
+// A release the X server sends to a window Qt no longer has (a menu closed
+// at the key's press, gone before the release was read, which its grab of
+// the keyboard sent there) Qt drops: the key came up all the same.
+class ReleasesToGoneWindows final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_KEY_RELEASE)
+            return false;
+        const auto* key = reinterpret_cast<xcb_key_release_event_t*>(event);
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && xcb_window_t(w->winId()) == key->event)
+                return false;
+        KeyCameUpUnseen(key->detail);
+        return false;
+    }
+};
+#endif
+
 } // namespace
 
 void WatchKeyboardLoss() {
@@ -59,6 +86,12 @@ void WatchKeyboardLoss() {
         if (!app)
             return false;
         app->installEventFilter(new KeysOfQtWindows(app));
+#if QT_CONFIG(xcb)
+        if (app->nativeInterface<QNativeInterface::QX11Application>()) {
+            static ReleasesToGoneWindows releases;
+            app->installNativeEventFilter(&releases);
+        }
+#endif
         QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
                 return;

@@ -39,6 +39,11 @@ void ForgetKeysDown() {
     Input().keysDown.clear();
 }
 
+void KeyCameUpUnseen(quint32 scanCode) {
+    Input().keysDown.erase(scanCode);
+    Input().heldAtOpen.remove(scanCode);
+}
+
 void HoldKeysAtOpen() {
     auto& held = Input().heldAtOpen;
     held.clear();

@@ -19,6 +19,9 @@ bool NoteKeyPress(const QKeyEvent& e);
 UINT NoteKeyRelease(const QKeyEvent& e);
 // A key whose release may go elsewhere is no longer down for the layer.
 void ForgetKeysDown();
+// The key of the hardware's `scanCode` came up where no window of the
+// program sees it: it is down no longer, nor held since an opening.
+void KeyCameUpUnseen(quint32 scanCode);
 
 // A key already down as a window or a menu opens acts there only once
 // pressed anew, whatever opened it: its repeats would answer what it opened

@@ -3,7 +3,8 @@
 // server's events late: a held Space on About's Quit closes About once, at
 // the release, and nothing of the key reaches the main window after it.
 // And a key held in another X client as a window of the program opens, let
-// go there: the program never saw it go down, and its first press here acts.
+// go there: the program never saw it go down, and its first press here acts;
+// so does the next press of a key whose stroke closed a menu.
 
 #include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -209,12 +211,60 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     EXPECT_EQ(shown, 2) << "since the hold (the menu and About again expected):" << log.Describe(mark);
 }
 
-class KeyHeldElsewhere : public apptest::AppFixture {
+// The program on an X server of its own, by default without a window
+// manager, and the tools that work it.
+class KeysOnXServer : public apptest::AppFixture {
 protected:
+    static constexpr UINT kSystemMenuButton = 8802;
+
+    static const char* MissingTool() {
+#ifndef KT_PING_WINDOW
+        return "libxcb1-dev";
+#else
+        for (const char* tool : {"Xvfb", "xdotool", "xev", "xclip"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool;
+        return nullptr;
+#endif
+    }
+
+    // Where the controls sit, from the same program in this process.
+    void FindPlaces() {
+        ASSERT_TRUE(Start());
+        const auto centre = [](CWnd& control) {
+            const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+            return widget->mapTo(widget->window(), widget->rect().center());
+        };
+        m_gainEdit = centre(View()->GetStrip(0).m_editGain);
+        m_menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+        Stop();
+    }
+    // A server of its own, ended with whatever ran on it before.
+    void StartServer() {
+        m_program.reset();
+        m_server = std::make_unique<testsupport::Xvfb>();
+        ASSERT_FALSE(m_server->Display().isEmpty()) << m_server->Errors().toStdString();
+        m_home = std::make_unique<QTemporaryDir>();
+        m_env = testsupport::XSessionEnvironment(m_server->Display(), *m_home);
+        m_env.insert("LANG", "C.UTF-8");
+        m_env.remove("QT_IM_MODULE");
+    }
+    // The program on the server; its main window once shown.
+    QString StartProgram() {
+        m_program = std::make_unique<ChildProcess>();
+        QString main;
+        if (!m_program->Start(m_env, {KT_PROGRAM}) ||
+            !testsupport::WaitFor([&] { return !(main = Visible("^KAVRO-TUNE$")).isEmpty(); }))
+            ADD_FAILURE() << "no main window: " << m_program->process.readAllStandardError().toStdString();
+        return main;
+    }
+
     QString Run(const QStringList& command, bool* ok = nullptr) {
         return testsupport::RunToEnd(m_env, command, ok).trimmed();
     }
-    bool Xdotool(const QStringList& args) { return testsupport::Xdotool(m_env, args); }
+    bool Xdotool(const QStringList& args) {
+        return testsupport::Xdotool(m_env, args);
+    }
     QString Visible(const QString& name) {
         return Run({"xdotool", "search", "--onlyvisible", "--name", name})
             .split('\n', Qt::SkipEmptyParts)
@@ -245,30 +295,24 @@ protected:
 
     QProcessEnvironment m_env;
     QPoint m_gainEdit;
+    QPoint m_menuButton;
+    std::unique_ptr<testsupport::Xvfb> m_server;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<ChildProcess> m_program;
     sim::SimProcessor m_processor;
     sim::SimTcpServer m_simulator{m_processor};
 };
 
-// The key is held in the other client, which has the keys, from before the
-// program starts until a window of it has opened by itself, the main window
-// or a box; then that window takes the keys, and the key's first press acts
-// there: '1' types into output 1's gain edit, Escape closes the box.
-TEST_F(KeyHeldElsewhere, ItsFirstPressActsInTheWindowThatOpenedMeanwhile) {
-#ifndef KT_PING_WINDOW
-    GTEST_SKIP() << "no ping tool built (libxcb1-dev)";
-#else
-    for (const char* tool : {"Xvfb", "xdotool", "xev", "xclip"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+// A key held in another client, which has the keys, from before the program
+// starts until a window of it has opened by itself, the main window or a
+// box, and let go there: the program never saw it go down.  Then that window
+// takes the keys, and the key's first press acts there: '1' types into
+// output 1's gain edit, Escape closes the box.
+TEST_F(KeysOnXServer, AKeyHeldInAnotherClientAsAWindowOpensActsThereAtItsFirstPress) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_TRUE(m_simulator.Start(0));
-    // Where the edit sits, from the same program in this process.
-    ASSERT_TRUE(Start());
-    const auto centre = [](CWnd& control) {
-        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
-        return widget->mapTo(widget->window(), widget->rect().center());
-    };
-    m_gainEdit = centre(View()->GetStrip(0).m_editGain);
-    Stop();
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
 
     // What opens while the key is held, from the main window; the window.
     using Open = std::function<QString(const QString& main)>;
@@ -308,12 +352,7 @@ TEST_F(KeyHeldElsewhere, ItsFirstPressActsInTheWindowThatOpenedMeanwhile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::Xvfb server;
-        ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
-        QTemporaryDir home;
-        m_env = testsupport::XSessionEnvironment(server.Display(), home);
-        m_env.insert("LANG", "C.UTF-8");
-        m_env.remove("QT_IM_MODULE");
+        ASSERT_NO_FATAL_FAILURE(StartServer());
         if (c.online) {
             sim::SimMemory memory = sim::SimMemory::Factory();
             std::memcpy(memory.settings.versionLabel.data(), "KWEX-DV2.00",
@@ -329,11 +368,8 @@ TEST_F(KeyHeldElsewhere, ItsFirstPressActsInTheWindowThatOpenedMeanwhile) {
         ASSERT_TRUE(Xdotool({"windowfocus", "--sync", elsewhere}));
         ASSERT_TRUE(Xdotool({"keydown", c.key}));
 
-        ChildProcess program;
-        ASSERT_TRUE(program.Start(m_env, {KT_PROGRAM}));
-        QString main;
-        ASSERT_TRUE(testsupport::WaitFor([&] { return !(main = Visible("^KAVRO-TUNE$")).isEmpty(); }))
-            << program.process.readAllStandardError().toStdString();
+        const QString main = StartProgram();
+        ASSERT_FALSE(main.isEmpty());
         ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
         const QString opened = c.open(main);
         ASSERT_FALSE(opened.isEmpty()) << "nothing opened";
@@ -346,7 +382,43 @@ TEST_F(KeyHeldElsewhere, ItsFirstPressActsInTheWindowThatOpenedMeanwhile) {
         ASSERT_TRUE(testsupport::CaughtUp(m_env, opened));
         EXPECT_TRUE(c.act(main, opened));
     }
-#endif
+}
+
+// A key stroke that closes a menu at its press, as quick as a tool's: the
+// menu's grab of the keyboard sends the release to the menu, often gone by
+// the time the program reads it.  The key is up all the same, and its next
+// press closes the next menu; rounds enough for the release to come late in
+// some of them.
+TEST_F(KeysOnXServer, AKeyThatClosedAMenuAtItsPressActsInTheNextMenu) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    if (QStandardPaths::findExecutable("openbox").isEmpty())
+        GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    // Under a window manager, which gives the main window the keys.
+    ChildProcess manager;
+    ASSERT_TRUE(manager.Start(m_env, {"openbox"}));
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    })) << "openbox did not take the display";
+    const QString main = StartProgram();
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Run({"xdotool", "getwindowfocus"}) == main; }));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        const QStringList before = Windows();
+        ASSERT_TRUE(Click(main, m_menuButton));
+        QString menu;
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            for (const QString& w : Windows())
+                if (!before.contains(w))
+                    menu = w;
+            return !menu.isEmpty();
+        })) << "no menu";
+        EXPECT_TRUE(Closes(main, menu));
+    }
 }
 
 } // namespace
