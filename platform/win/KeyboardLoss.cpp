@@ -4,8 +4,14 @@
 #include "platform/win/KeysDown.h"
 #include "platform/win/WindowStates.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWindow>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include <memory>
 
@@ -25,6 +31,53 @@ bool LayersWindow(const QWindow* window) {
     return false;
 }
 
+// Keys that reach a window of Qt's own (a menu, the file chooser) reached
+// the program as well: a key pressed there and held on as a window of the
+// layer opens (a menu's item chosen by its press) is held there, and comes
+// up in the program.  The layer's windows note their keys as they take them.
+class KeysOfQtWindows final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !watched->isWindowType())
+            return false;
+        // An open popup takes the keys of whichever window they reach.
+        const QWidget* popup = QApplication::activePopupWidget();
+        if (LayersWindow(popup ? popup->windowHandle() : static_cast<QWindow*>(watched)))
+            return false;
+        const auto& key = *static_cast<QKeyEvent*>(e);
+        if (key.type() == QEvent::KeyPress)
+            NoteKeyPress(key);
+        else if (!key.isAutoRepeat())
+            NoteKeyRelease(key);
+        return false;
+    }
+};
+
+#if QT_CONFIG(xcb)
+// A release the X server sends to a window Qt no longer has (a menu closed
+// at the key's press, gone before the release was read, which its grab of
+// the keyboard sent there) Qt drops: the key came up all the same.
+class ReleasesToGoneWindows final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_KEY_RELEASE)
+            return false;
+        const auto* key = reinterpret_cast<xcb_key_release_event_t*>(event);
+        for (QWindow* w : QGuiApplication::allWindows())
+            if (w->handle() && xcb_window_t(w->winId()) == key->event)
+                return false;
+        KeyCameUpUnseen(key->detail);
+        return false;
+    }
+};
+#endif
+
 } // namespace
 
 void WatchKeyboardLoss() {
@@ -32,6 +85,13 @@ void WatchKeyboardLoss() {
         auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
         if (!app)
             return false;
+        app->installEventFilter(new KeysOfQtWindows(app));
+#if QT_CONFIG(xcb)
+        if (app->nativeInterface<QNativeInterface::QX11Application>()) {
+            static ReleasesToGoneWindows releases;
+            app->installNativeEventFilter(&releases);
+        }
+#endif
         QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
                 return;

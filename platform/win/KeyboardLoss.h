@@ -5,7 +5,8 @@
 // menu, the file chooser).  The keys held down then come up there, so the
 // layer no longer counts them as down; and a drop-down's control loses the
 // focus as at the activation of another window when the application loses
-// the keyboard.
+// the keyboard.  The keys pressed in a window of Qt's own are the
+// program's: they count as down until they come up in it.
 
 namespace platform::win {
 

@@ -2,15 +2,8 @@
 
 #include "platform/win/InputState.h"
 #include "platform/win/KeyTranslation.h"
-#include "platform/win/XConnection.h"
 
 #include <QKeyEvent>
-
-#if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
-
-#include <cstdlib>
 
 namespace platform::win {
 
@@ -46,26 +39,16 @@ void ForgetKeysDown() {
     Input().keysDown.clear();
 }
 
-QSet<quint32> KeysHeldNow() {
-    QSet<quint32> held;
-    for (const auto& [key, virtualKey] : Input().keysDown)
-        held.insert(key);
-#if QT_CONFIG(xcb)
-    xcb_connection_t* c = XConnection();
-    xcb_query_keymap_reply_t* keymap = c ? xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr) : nullptr;
-    if (keymap) {
-        // One bit a key code, as Qt's events carry it for the scan code.
-        for (quint32 code = 8; code < 256; ++code)
-            if (keymap->keys[code / 8] & (1u << (code % 8)))
-                held.insert(code);
-        std::free(keymap);
-    }
-#endif
-    return held;
+void KeyCameUpUnseen(quint32 scanCode) {
+    Input().keysDown.erase(scanCode);
+    Input().heldAtOpen.remove(scanCode);
 }
 
 void HoldKeysAtOpen() {
-    Input().heldAtOpen = KeysHeldNow();
+    auto& held = Input().heldAtOpen;
+    held.clear();
+    for (const auto& [key, virtualKey] : Input().keysDown)
+        held.insert(key);
 }
 
 bool HeldSinceOpen(const QKeyEvent& e) {

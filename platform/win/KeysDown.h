@@ -6,8 +6,6 @@
 
 #include "platform/win/WinDefs.h"
 
-#include <QSet>
-
 class QKeyEvent;
 
 namespace platform::win {
@@ -21,18 +19,19 @@ bool NoteKeyPress(const QKeyEvent& e);
 UINT NoteKeyRelease(const QKeyEvent& e);
 // A key whose release may go elsewhere is no longer down for the layer.
 void ForgetKeysDown();
-// The keys down now, each as NoteKeyPress knows it: those the layer saw go
-// down and, on an X server, every key the server holds down, whichever
-// window its press went to.
-QSet<quint32> KeysHeldNow();
+// The key of the hardware's `scanCode` came up where no window of the
+// program sees it: it is down no longer, nor held since an opening.
+void KeyCameUpUnseen(quint32 scanCode);
 
 // A key already down as a window or a menu opens acts there only once
 // pressed anew, whatever opened it: its repeats would answer what it opened
 // (a question confirmed before it was read).  A key whose release never
 // came (a tool's key sent to a window that went at its press) repeats on
 // for good, and would answer every window as it opens.
-// The keys down now are those held so; the ones held at an earlier opening
-// and let go since are no longer.
+// The keys down now are those held so: the ones the program saw go down in
+// a window of its own and not come up (a key held in another program comes
+// up there, unseen); the ones held at an earlier opening and let go since
+// are no longer.
 void HoldKeysAtOpen();
 // True when the event is of a key held since the opening: it does nothing,
 // and its release ends the hold.

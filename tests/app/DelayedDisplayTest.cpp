@@ -2,7 +2,8 @@
 // desktop), made here by a proxy that holds every byte for a second each
 // way: keys typed into an edit are handled as they come, without an answer
 // from the server for each.  A program that waits for one round trip per key
-// is still busy long after several times what the keys took here.
+// is still busy long after several times what the keys took here.  And what
+// opens over a window asks the server one question, where the window is.
 
 #include "tests/app/AppFixture.h"
 #include "tests/support/CaughtUp.h"
@@ -44,60 +45,87 @@ protected:
         m_proxy.process.waitForBytesWritten(30000);
     }
 
+#ifdef KT_DELAY_PROXY
+    // The server, the proxy in front of it and the program through the
+    // proxy, its main window shown: `main`.
+    void StartThroughProxy(QString& main) {
+        for (const char* tool : {"Xvfb", "xdotool", "xclip"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+        // Where the system menu's button sits, from the same program in this
+        // process.
+        ASSERT_TRUE(Start());
+        const auto* button =
+            platform::win::Window::From(View()->GetDlgItem(int(kSystemMenuButton))->GetSafeHwnd());
+        ASSERT_TRUE(button && button->widget);
+        m_menuButton = button->widget->mapTo(button->widget->window(), button->widget->rect().center());
+        Stop();
+
+        m_server = std::make_unique<testsupport::Xvfb>();
+        ASSERT_FALSE(m_server->Display().isEmpty()) << m_server->Errors().toStdString();
+        const QString socket = "/tmp/.X11-unix/X" + m_server->Display().mid(1);
+        if (!QFileInfo::exists(socket))
+            GTEST_SKIP() << "the X server has no socket file to reach it by (" << socket.toStdString() << ")";
+        // The test's tools reach the server directly; the program through the
+        // proxy, as a remote client without the shared memory of a local one.
+        m_env = testsupport::XSessionEnvironment(m_server->Display(), m_home);
+        ASSERT_TRUE(m_proxy.Start(m_env, {KT_DELAY_PROXY, socket}));
+        ASSERT_TRUE(WaitFor([&] {
+            m_proxy.process.waitForReadyRead(5);
+            m_said += m_proxy.process.readAllStandardOutput();
+            return m_said.contains('\n') || m_proxy.process.state() != QProcess::Running;
+        }));
+        ASSERT_TRUE(m_said.contains('\n')) << "the proxy did not start";
+        const QByteArray display = m_said.left(m_said.indexOf('\n'));
+        m_said.remove(0, display.size() + 1);
+        QProcessEnvironment remote =
+            testsupport::XSessionEnvironment("127.0.0.1:" + QString::fromLatin1(display), m_home);
+        remote.insert("QT_XCB_NO_MITSHM", "1");
+        remote.insert("LANG", "C.UTF-8");
+        remote.remove("QT_IM_MODULE");
+        ASSERT_TRUE(m_program.Start(remote, {KT_PROGRAM}));
+        ASSERT_TRUE(WaitFor([&] { return !(main = Visible("^KAVRO-TUNE$")).isEmpty(); }))
+            << m_program.process.readAllStandardError().toStdString();
+    }
+#endif
+
+    // The questions the program asked the server since the last call: how
+    // many times it asked where `window` is, or which keys are down.
+    int QuestionsSince(const QString& window) {
+        while (m_proxy.process.waitForReadyRead(50))
+            m_said += m_proxy.process.readAllStandardOutput();
+        m_said += m_proxy.process.readAllStandardOutput();
+        const QByteArray where = "40 0x" + QByteArray::number(window.toULongLong(), 16);
+        int asked = 0;
+        for (const QByteArray& line : m_said.split('\n'))
+            asked += line == where || line.startsWith("44 ");
+        m_said.clear();
+        return asked;
+    }
+
     QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
     ChildProcess m_proxy;
+    QByteArray m_said;
+    QPoint m_menuButton;
+    std::unique_ptr<testsupport::Xvfb> m_server;
+    QTemporaryDir m_home;
+    ChildProcess m_program;
 };
 
 TEST_F(DelayedDisplay, ABurstOfKeysIsHandledWithoutARoundTripEach) {
 #if !defined(KT_DELAY_PROXY) || !defined(KT_PING_WINDOW)
     GTEST_SKIP() << "no proxy or ping tool built (libxcb1-dev)";
 #else
-    for (const char* tool : {"Xvfb", "xdotool", "xclip"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
-    // Where the system menu's button sits, from the same program in this
-    // process.
-    ASSERT_TRUE(Start());
-    const auto* button =
-        platform::win::Window::From(View()->GetDlgItem(int(kSystemMenuButton))->GetSafeHwnd());
-    ASSERT_TRUE(button && button->widget);
-    const QPoint menuButton =
-        button->widget->mapTo(button->widget->window(), button->widget->rect().center());
-    Stop();
-
-    testsupport::Xvfb server;
-    ASSERT_FALSE(server.Display().isEmpty()) << server.Errors().toStdString();
-    const QString socket = "/tmp/.X11-unix/X" + server.Display().mid(1);
-    if (!QFileInfo::exists(socket))
-        GTEST_SKIP() << "the X server has no socket file to reach it by (" << socket.toStdString() << ")";
-    QTemporaryDir home;
-    // The test's tools reach the server directly; the program through the
-    // proxy, as a remote client without the shared memory of a local one.
-    m_env = testsupport::XSessionEnvironment(server.Display(), home);
-    ASSERT_TRUE(m_proxy.Start(m_env, {KT_DELAY_PROXY, socket}));
-    QByteArray said;
-    ASSERT_TRUE(WaitFor([&] {
-        m_proxy.process.waitForReadyRead(5);
-        said += m_proxy.process.readAllStandardOutput();
-        return said.contains('\n') || m_proxy.process.state() != QProcess::Running;
-    }));
-    ASSERT_TRUE(said.contains('\n')) << "the proxy did not start";
-    QProcessEnvironment remote =
-        testsupport::XSessionEnvironment("127.0.0.1:" + QString::fromLatin1(said.trimmed()), home);
-    remote.insert("QT_XCB_NO_MITSHM", "1");
-    remote.insert("LANG", "C.UTF-8");
-    remote.remove("QT_IM_MODULE");
-    ChildProcess program;
-    ASSERT_TRUE(program.Start(remote, {KT_PROGRAM}));
+    QString main;
+    ASSERT_NO_FATAL_FAILURE(StartThroughProxy(main));
+    if (IsSkipped())
+        return;
 
     // The firmware update open, its path edit with the keys and its text
     // selected, all while the link is fast.
-    QString main;
-    ASSERT_TRUE(WaitFor([&] { return !(main = Visible("^KAVRO-TUNE$")).isEmpty(); }))
-        << program.process.readAllStandardError().toStdString();
     ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", main, QString::number(menuButton.x()),
-                         QString::number(menuButton.y()), "click", "1", "mousemove", "0", "0"}));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", main, QString::number(m_menuButton.x()),
+                         QString::number(m_menuButton.y()), "click", "1", "mousemove", "0", "0"}));
     ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
     ASSERT_TRUE(Xdotool({"key", "Down", "Down", "Return"}));
     QString dialog;
@@ -144,6 +172,42 @@ TEST_F(DelayedDisplay, ABurstOfKeysIsHandledWithoutARoundTripEach) {
                (text = Run({"xclip", "-o", "-selection", "clipboard"})) == typed;
     });
     EXPECT_EQ(text.toStdString(), typed.toStdString());
+#endif
+}
+
+// A menu or a dialog opening over the main window asks the server one
+// question, where the window is, and waits for its answer once: over a slow
+// link each further question is another wait as long.  The requests the
+// program sends through the proxy are read: where a window is
+// (TranslateCoordinates) and which keys are down (QueryKeymap).
+TEST_F(DelayedDisplay, AMenuOrADialogOpeningAsksTheServerOneQuestion) {
+#if !defined(KT_DELAY_PROXY) || !defined(KT_PING_WINDOW)
+    GTEST_SKIP() << "no proxy or ping tool built (libxcb1-dev)";
+#else
+    QString main;
+    ASSERT_NO_FATAL_FAILURE(StartThroughProxy(main));
+    if (IsSkipped())
+        return;
+    for (const char* opcode : {"40", "44"})
+        m_proxy.process.write(QByteArray("report ") + opcode + "\n");
+    ASSERT_TRUE(m_proxy.process.waitForBytesWritten(30000));
+    ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+    QuestionsSince(main);
+
+    const auto shown = [&] { return Run({"xdotool", "search", "--onlyvisible", ""}).split('\n').size(); };
+    const auto before = shown();
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", main, QString::number(m_menuButton.x()),
+                         QString::number(m_menuButton.y()), "click", "1", "mousemove", "0", "0"}));
+    ASSERT_TRUE(WaitFor([&] { return shown() > before; })) << "no menu";
+    ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+    EXPECT_EQ(QuestionsSince(main), 1) << "as the menu opened";
+
+    // About, the menu's item of that letter.
+    ASSERT_TRUE(Xdotool({"key", "a"}));
+    QString about;
+    ASSERT_TRUE(WaitFor([&] { return !(about = Visible("^About$")).isEmpty(); }));
+    ASSERT_TRUE(testsupport::CaughtUp(m_env, about));
+    EXPECT_EQ(QuestionsSince(main), 1) << "as the dialog opened";
 #endif
 }
 

@@ -2,8 +2,13 @@
 // program and the server share one busy core, so the program reads the
 // server's events late: a held Space on About's Quit closes About once, at
 // the release, and nothing of the key reaches the main window after it.
+// And a key held in another X client as a window of the program opens, let
+// go there: the program never saw it go down, and its first press here acts;
+// so does the next press of a key whose stroke closed a menu.
 
+#include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OneCpu.h"
 #include "tests/support/Xvfb.h"
@@ -16,6 +21,9 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -201,6 +209,216 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     for (std::size_t i = mark; i < events.size(); ++i)
         shown += events[i].mapped;
     EXPECT_EQ(shown, 2) << "since the hold (the menu and About again expected):" << log.Describe(mark);
+}
+
+// The program on an X server of its own, by default without a window
+// manager, and the tools that work it.
+class KeysOnXServer : public apptest::AppFixture {
+protected:
+    static constexpr UINT kSystemMenuButton = 8802;
+
+    static const char* MissingTool() {
+#ifndef KT_PING_WINDOW
+        return "libxcb1-dev";
+#else
+        for (const char* tool : {"Xvfb", "xdotool", "xev", "xclip"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool;
+        return nullptr;
+#endif
+    }
+
+    // Where the controls sit, from the same program in this process.
+    void FindPlaces() {
+        ASSERT_TRUE(Start());
+        const auto centre = [](CWnd& control) {
+            const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+            return widget->mapTo(widget->window(), widget->rect().center());
+        };
+        m_gainEdit = centre(View()->GetStrip(0).m_editGain);
+        m_menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+        Stop();
+    }
+    // A server of its own, ended with whatever ran on it before.
+    void StartServer() {
+        m_program.reset();
+        m_server = std::make_unique<testsupport::Xvfb>();
+        ASSERT_FALSE(m_server->Display().isEmpty()) << m_server->Errors().toStdString();
+        m_home = std::make_unique<QTemporaryDir>();
+        m_env = testsupport::XSessionEnvironment(m_server->Display(), *m_home);
+        m_env.insert("LANG", "C.UTF-8");
+        m_env.remove("QT_IM_MODULE");
+    }
+    // The program on the server; its main window once shown.
+    QString StartProgram() {
+        m_program = std::make_unique<ChildProcess>();
+        QString main;
+        if (!m_program->Start(m_env, {KT_PROGRAM}) ||
+            !testsupport::WaitFor([&] { return !(main = Visible("^KAVRO-TUNE$")).isEmpty(); }))
+            ADD_FAILURE() << "no main window: " << m_program->process.readAllStandardError().toStdString();
+        return main;
+    }
+
+    QString Run(const QStringList& command, bool* ok = nullptr) {
+        return testsupport::RunToEnd(m_env, command, ok).trimmed();
+    }
+    bool Xdotool(const QStringList& args) {
+        return testsupport::Xdotool(m_env, args);
+    }
+    QString Visible(const QString& name) {
+        return Run({"xdotool", "search", "--onlyvisible", "--name", name})
+            .split('\n', Qt::SkipEmptyParts)
+            .value(0);
+    }
+    QStringList Windows() {
+        return Run({"xdotool", "search", "--onlyvisible", ""}).split('\n', Qt::SkipEmptyParts);
+    }
+    // Clicks at `at` in `window`, the pointer gone from it after.
+    bool Click(const QString& window, QPoint at) {
+        return Xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()),
+                        "click", "1", "mousemove", "0", "0"});
+    }
+    // Whether Escape closes `window`.
+    ::testing::AssertionResult Closes(const QString& main, const QString& window) {
+        if (!Xdotool({"key", "Escape"}) || !testsupport::CaughtUp(m_env, main))
+            return ::testing::AssertionFailure() << "no key";
+        if (Windows().contains(window))
+            return ::testing::AssertionFailure() << "Escape left it open";
+        return ::testing::AssertionSuccess();
+    }
+    // The text of the edit with the keys in `window`, selected and copied.
+    QString Copied(const QString& window) {
+        if (!Xdotool({"key", "ctrl+a", "ctrl+c"}) || !testsupport::CaughtUp(m_env, window))
+            return "(not copied)";
+        return Run({"xclip", "-o", "-selection", "clipboard"});
+    }
+
+    QProcessEnvironment m_env;
+    QPoint m_gainEdit;
+    QPoint m_menuButton;
+    std::unique_ptr<testsupport::Xvfb> m_server;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<ChildProcess> m_program;
+    sim::SimProcessor m_processor;
+    sim::SimTcpServer m_simulator{m_processor};
+};
+
+// A key held in another client, which has the keys, from before the program
+// starts until a window of it has opened by itself, the main window or a
+// box, and let go there: the program never saw it go down.  Then that window
+// takes the keys, and the key's first press acts there: '1' types into
+// output 1's gain edit, Escape closes the box.
+TEST_F(KeysOnXServer, AKeyHeldInAnotherClientAsAWindowOpensActsThereAtItsFirstPress) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(m_simulator.Start(0));
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+
+    // What opens while the key is held, from the main window; the window.
+    using Open = std::function<QString(const QString& main)>;
+    // Acts in the window that opened with the key pressed anew; whether the
+    // press acted.
+    using Act = std::function<::testing::AssertionResult(const QString& main, const QString& opened)>;
+    const auto typed = [&](const QString& window) -> ::testing::AssertionResult {
+        if (!Xdotool({"type", "123"}))
+            return ::testing::AssertionFailure() << "not typed";
+        const QString text = Copied(window);
+        if (text == "123")
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "\"123\" typed reads \"" << text.toStdString() << "\"";
+    };
+    const struct {
+        const char* what;
+        const char* key;
+        bool online;
+        Open open;
+        Act act;
+    } cases[] = {
+        {"the main window", "1", false, [](const QString& main) { return main; },
+         [&](const QString& main, const QString&) {
+             if (!Click(main, m_gainEdit))
+                 return ::testing::AssertionFailure() << "no click";
+             return typed(main);
+         }},
+        // The processor's version is not the program's: the program says
+        // so in a box as its connect reads it.
+        {"the version warning", "Escape", true,
+         [&](const QString&) {
+             QString warning;
+             testsupport::WaitFor([&] { return !(warning = Visible("^Warning$")).isEmpty(); });
+             return warning;
+         },
+         [&](const QString& main, const QString& warning) { return Closes(main, warning); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        if (c.online) {
+            sim::SimMemory memory = sim::SimMemory::Factory();
+            std::memcpy(memory.settings.versionLabel.data(), "KWEX-DV2.00",
+                        memory.settings.versionLabel.size());
+            m_processor.SetMemory(memory);
+            m_env.insert("KT_DEVICE_IP", "127.0.0.1");
+            m_env.insert("KT_DEVICE_PORT", QString::number(m_simulator.Port()));
+        }
+        ChildProcess other;
+        ASSERT_TRUE(other.Start(m_env, {"xev"}));
+        QString elsewhere;
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !(elsewhere = Visible("^Event Tester$")).isEmpty(); }));
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", elsewhere}));
+        ASSERT_TRUE(Xdotool({"keydown", c.key}));
+
+        const QString main = StartProgram();
+        ASSERT_FALSE(main.isEmpty());
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        const QString opened = c.open(main);
+        ASSERT_FALSE(opened.isEmpty()) << "nothing opened";
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, opened));
+        // The release goes where the press went.
+        ASSERT_EQ(Run({"xdotool", "getwindowfocus"}), elsewhere) << "the program took the keys by itself";
+        ASSERT_TRUE(Xdotool({"keyup", c.key}));
+
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", opened}));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, opened));
+        EXPECT_TRUE(c.act(main, opened));
+    }
+}
+
+// A key stroke that closes a menu at its press, as quick as a tool's: the
+// menu's grab of the keyboard sends the release to the menu, often gone by
+// the time the program reads it.  The key is up all the same, and its next
+// press closes the next menu; rounds enough for the release to come late in
+// some of them.
+TEST_F(KeysOnXServer, AKeyThatClosedAMenuAtItsPressActsInTheNextMenu) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    if (QStandardPaths::findExecutable("openbox").isEmpty())
+        GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    // Under a window manager, which gives the main window the keys.
+    ChildProcess manager;
+    ASSERT_TRUE(manager.Start(m_env, {"openbox"}));
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    })) << "openbox did not take the display";
+    const QString main = StartProgram();
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Run({"xdotool", "getwindowfocus"}) == main; }));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        const QStringList before = Windows();
+        ASSERT_TRUE(Click(main, m_menuButton));
+        QString menu;
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            for (const QString& w : Windows())
+                if (!before.contains(w))
+                    menu = w;
+            return !menu.isEmpty();
+        })) << "no menu";
+        EXPECT_TRUE(Closes(main, menu));
+    }
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // of a local X server's socket that holds every byte, each way, for a fixed
 // time before passing it on, in order.  The time is set on its input, a line
 // "delay MILLISECONDS" at a time, and holds for the bytes read from then on.
+// A line "report OPCODE" has it write, for each request with that major
+// opcode a client sends from then on, a line "OPCODE WORD": the request's
+// first field (the window it is about, for most), in hexadecimal.
 //
 //   kt_delay_proxy SOCKET
 //
@@ -18,10 +21,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,9 +47,63 @@ struct Way {
     bool ended = false; // `from` closed: `to` is shut once all is passed on
 };
 
+// The requests in a client's bytes, as they come: the connection's setup
+// first, then each request by the length it gives.
+struct Requests {
+    bool setUp = false;
+    bool littleEndian = true;
+    std::string pending;
+
+    std::uint32_t Number(std::size_t at, std::size_t size) const {
+        std::uint32_t n = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto byte = std::uint32_t(static_cast<unsigned char>(pending[at + i]));
+            n |= littleEndian ? byte << (8 * i) : byte << (8 * (size - 1 - i));
+        }
+        return n;
+    }
+
+    // Writes the reported ones among the requests `bytes` completes.
+    void Take(const std::string& bytes, const std::set<int>& reported) {
+        pending += bytes;
+        for (;;) {
+            if (!setUp) {
+                if (pending.size() < 12)
+                    return;
+                littleEndian = pending[0] == 'l';
+                const std::size_t size = 12 + (Number(6, 2) + 3) / 4 * 4 + (Number(8, 2) + 3) / 4 * 4;
+                if (pending.size() < size)
+                    return;
+                pending.erase(0, size);
+                setUp = true;
+                continue;
+            }
+            if (pending.size() < 8)
+                return;
+            // A length of 0 is a big request's: the length follows.
+            std::size_t size = std::size_t(Number(2, 2)) * 4;
+            std::size_t first = 4;
+            if (size == 0) {
+                size = std::size_t(Number(4, 4)) * 4;
+                first = 8;
+            }
+            if (size < first || pending.size() < size)
+                return;
+            const int opcode = static_cast<unsigned char>(pending[0]);
+            if (reported.count(opcode)) {
+                const std::uint32_t word = size >= first + 4 ? Number(first, 4) : 0;
+                std::printf("%d %#x\n", opcode, unsigned(word));
+                std::fflush(stdout);
+            }
+            pending.erase(0, size);
+        }
+    }
+};
+
 struct Connection {
     Way up;   // client to server
     Way down; // server to client
+    Requests requests;
     bool Done() const { return up.ended && down.ended && up.held.empty() && down.held.empty(); }
 };
 
@@ -100,6 +159,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     auto delay = std::chrono::milliseconds(0);
+    std::set<int> reported;
     std::string input;
     std::vector<std::unique_ptr<Connection>> connections;
     for (;;) {
@@ -128,8 +188,11 @@ int main(int argc, char** argv) {
             input.append(buffer, std::size_t(n));
             for (std::size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1)) {
                 int ms = 0;
+                int opcode = 0;
                 if (std::sscanf(input.c_str(), "delay %d", &ms) == 1 && ms >= 0)
                     delay = std::chrono::milliseconds(ms);
+                else if (std::sscanf(input.c_str(), "report %d", &opcode) == 1)
+                    reported.insert(opcode);
             }
         }
         if (fds[0].revents & POLLIN) {
@@ -154,10 +217,14 @@ int main(int argc, char** argv) {
                 if (it == fds.end() || !it->revents)
                     continue;
                 const ssize_t n = ::recv(way->from, buffer, sizeof(buffer), 0);
-                if (n <= 0)
+                if (n <= 0) {
                     way->ended = true;
-                else
-                    way->held.push_back({now + delay, std::string(buffer, std::size_t(n))});
+                    continue;
+                }
+                std::string bytes(buffer, std::size_t(n));
+                if (way == &c->up)
+                    c->requests.Take(bytes, reported);
+                way->held.push_back({now + delay, std::move(bytes)});
             }
         for (auto it = connections.begin(); it != connections.end();) {
             Connection& c = **it;
