@@ -21,6 +21,7 @@
 #include "tests/app/QtInput.h"
 #include "tests/link/DistinctPresets.h"
 #include "tests/link/FakeFileDialog.h"
+#include "tests/link/FirmwareTestFiles.h"
 
 #include <QFile>
 
@@ -384,6 +385,43 @@ TEST_F(OfflineWorkThreaded, IsNotWrittenToTheProcessorAtTheNextConnect) {
     EXPECT_EQ(answers->Texts().size(), shown) << "offline, files are saved and loaded without a word";
     ExpectNothingHeld();
     ExpectReconnectedToWhatItHeld();
+}
+
+// Another running instance holds the processor, so the update cannot open
+// it; the user quits the update.  Once that instance has let go, the
+// processor plugged in again is connected to, as it is without the update.
+class UpdateNeverOpenedThreaded : public AppFixture {};
+
+TEST_F(UpdateNeverOpenedThreaded, LeavesTheProcessorsArrivalConnectingAgain) {
+    ASSERT_TRUE(Start());
+    const CString path = backend->Bus().ProcessorPath();
+    SetValue("USB", path, "1"); // a process that lives as long as the machine
+    backend->Bus().Plug();
+    Pump();
+    ASSERT_EQ(View()->GetLink().m_bConnected, 0) << "the processor is in use";
+
+    const firmware_test::TempFile firmware(
+        firmware_test::FirmwareBytes(firmware_test::DspImage(), firmware_test::McuImage(64)));
+    linktest::FakeFileDialog files;
+    files.Answer(firmware.Path());
+    bool polling = false;
+    WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& update) {
+        ClickAt(*update.GetDlgItem(CUpgradeDlg::kBrowseButton), {3, 3});
+        ClickAt(*update.GetDlgItem(CUpgradeDlg::kUpdateButton), {3, 3});
+        polling = update.IsPolling();
+        ClickAt(*update.GetDlgItem(CUpgradeDlg::kQuitButton), {3, 3});
+    });
+    MenuChoice tracker(kFirmwareItem);
+    ClickAt(*View()->GetDlgItem(int(kSystemButton)), {3, 3});
+    Pump();
+    ASSERT_TRUE(polling) << "the update waited for the processor";
+    EXPECT_EQ(CDialog::ActiveModal(), nullptr);
+
+    SetValue("USB", path, "");
+    backend->Bus().Unplug();
+    Pump();
+    backend->Bus().Plug();
+    EXPECT_TRUE(PumpUntil([&] { return View()->GetLink().m_bConnected && g_bOnline; })) << TransferEnd();
 }
 
 } // namespace
