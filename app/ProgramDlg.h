@@ -29,7 +29,8 @@ public:
     void SaveAsPreset();
     void DeletePreset();
 
-    // The link ended while `batch` ran: a save it was takes its names back.
+    // The link ended while `batch` was unanswered: the action that queued it
+    // (a save, recall or delete) takes back the names it changed.
     void OnBatchFailed(unsigned batch);
 
     BOOL PreTranslateMessage(MSG* msg) override;
