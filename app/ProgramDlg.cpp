@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -235,11 +236,38 @@ void CProgramDlg::OnMenuDelete() {
 
 // ---- The actions ---------------------------------------------------------------
 
+bool CProgramDlg::IsLinkGone() const {
+    if (!m_pView || m_pView->m_bConnected)
+        return false;
+    // The link went while the dialog was open: it says so as a transfer
+    // started without a link does, and nothing changes.
+    m_pView->ShowConnectFailed();
+    return true;
+}
+
+CProgramDlg::SavedNames CProgramDlg::NamesNow(int stored) {
+    SavedNames names;
+    names.preset = stored;
+    std::lock_guard lock(g_csModel);
+    if (stored >= 1 && stored <= kPresetCount)
+        std::memcpy(names.stored, g_PresetImages[stored - 1] + kPresetNameOffset, kPresetNameSize);
+    std::memcpy(names.live, g_DeviceImage + kPresetNameOffset, kPresetNameSize);
+    names.current = g_DeviceSettings.CurrentPreset[0];
+    return names;
+}
+
+void CProgramDlg::Running(SavedNames before) {
+    before.batch = m_pView->m_nBatch;
+    m_running = before;
+}
+
 void CProgramDlg::LoadPreset() {
-    if (!g_bOnline || !m_pView)
+    if (!m_pView || IsLinkGone() || !g_bOnline)
         return;
+    const SavedNames before = NamesNow(0);
     CopyStoredNameToLive(m_nSelected);
     m_pView->ReadPreset(m_nSelected, 1);
+    Running(before);
 }
 
 void CProgramDlg::SaveAsPreset() {
@@ -260,6 +288,12 @@ void CProgramDlg::SaveAsPreset() {
             LangBox("已有相同的机器预置场景名!", "Have been the same machine preset name!");
             return;
         }
+    }
+    if (IsLinkGone())
+        return;
+    const SavedNames before = NamesNow(m_nSelected);
+    {
+        std::lock_guard lock(g_csModel);
         std::memcpy(g_PresetImages[m_nSelected - 1] + kPresetNameOffset, field, kPresetNameSize);
     }
     m_grid.SetItemText(m_cellSaveAs.row, 1, m_strName);
@@ -267,15 +301,41 @@ void CProgramDlg::SaveAsPreset() {
     if (m_pView) {
         m_pView->MarkPresetNameChanged(1);
         m_pView->SendPreset(m_nSelected, 1);
+        Running(before);
     }
+}
+
+void CProgramDlg::OnBatchFailed(unsigned batch) {
+    if (!m_running || m_running->batch != batch)
+        return;
+    // The action's frames went unanswered: the names are those the
+    // processor was last known to hold, and the list shows them.
+    const SavedNames before = *std::exchange(m_running, std::nullopt);
+    {
+        std::lock_guard lock(g_csModel);
+        if (before.preset >= 1 && before.preset <= kPresetCount)
+            std::memcpy(g_PresetImages[before.preset - 1] + kPresetNameOffset, before.stored,
+                        kPresetNameSize);
+        std::memcpy(g_DeviceImage + kPresetNameOffset, before.live, kPresetNameSize);
+        g_DeviceSettings.CurrentPreset[0] = before.current;
+    }
+    if (before.preset >= 1 && before.preset <= kPresetCount)
+        m_grid.SetItemText(before.preset, 1, StoredName(before.preset));
+    Invalidate();
 }
 
 void CProgramDlg::DeletePreset() {
     const CString n = std::to_string(m_nSelected);
     if (LangBox("是否删除第" + n + "组场景?", "Are you delete No." + n + " preset?", MB_YESNO) != IDYES)
         return;
+    if (IsLinkGone()) {
+        // The Delete key may have emptied the cell already; the name stays.
+        m_grid.SetItemText(m_cellDelete.row, 1, StoredName(m_nSelected));
+        return;
+    }
     if (!g_bOnline)
         return;
+    const SavedNames before = NamesNow(m_nSelected);
     m_strName.clear();
     {
         std::lock_guard lock(g_csModel);
@@ -287,7 +347,8 @@ void CProgramDlg::DeletePreset() {
     if (g_DeviceSettings.CurrentPreset[0] == m_nSelected)
         m_pView->SendPresetNameResetCurrent(m_nSelected);
     else
-        m_pView->SendCommand(INFO_PRESET_NAME, m_nSelected);
+        m_pView->SendPresetName(m_nSelected);
+    Running(before);
 }
 
 BOOL CProgramDlg::PreTranslateMessage(MSG* msg) {

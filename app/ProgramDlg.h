@@ -5,8 +5,11 @@
 // or clear one's name.  Every action keeps the dialog open.
 
 #include "controls/ComboGridCtrl.h"
+#include "model/Globals.h"
 #include "platform/win/Button.h"
 #include "platform/win/Dialog.h"
+
+#include <optional>
 
 class CTALQ50View;
 
@@ -25,6 +28,10 @@ public:
     void LoadPreset();
     void SaveAsPreset();
     void DeletePreset();
+
+    // The link ended while `batch` was unanswered: the action that queued it
+    // (a save, recall or delete) takes back the names it changed.
+    void OnBatchFailed(unsigned batch);
 
     BOOL PreTranslateMessage(MSG* msg) override;
 
@@ -58,7 +65,24 @@ protected:
 private:
     // Only the six preset rows take an action.
     static bool IsPresetRow(const CGridCellID& cell) { return cell.row >= 1 && cell.row <= 6; }
+    // True, after the connection-failure message, when no link is open.
+    bool IsLinkGone() const;
     void StartLoad(const CGridCellID& cell);
     void StartSaveAs(const CGridCellID& cell);
     void StartDelete(const CGridCellID& cell);
+
+    // The names an action changes before its batch has gone out (the live
+    // name and current preset, and the stored name of `preset` when it is
+    // 1..6), as they were; kept with the batch that carries the change.
+    struct SavedNames {
+        int preset = 0;
+        unsigned batch = 0;
+        BYTE stored[kPresetNameSize] = {};
+        BYTE live[kPresetNameSize] = {};
+        BYTE current = 0;
+    };
+    static SavedNames NamesNow(int stored);
+    // The batch just queued carries the change from `before`.
+    void Running(SavedNames before);
+    std::optional<SavedNames> m_running;
 };

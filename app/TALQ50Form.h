@@ -118,6 +118,7 @@ public:
     void SetConnectButtonBitmaps(UINT normal, UINT hover, UINT pressed) override;
     void SetLinkLabel(const CString&, bool) override {}
     void CloseTransferPopup() override { CDisplayDlg::CloseTransferPopup(); }
+    void OnBatchFailed(unsigned batch) override;
     void ShowUnlockedForm() override;
     void UpdateAllControls() override;
     void UpdateOutputControls() override;

@@ -22,7 +22,13 @@ void CTALQ50Form::OnFirmwareUpdate() {
         g_pFirmwareProgress = nullptr;
         g_pUpdateStatusLabel = nullptr;
     }
-    g_bUpgrading = 0;
+    CTALQ50View::EndUpdateMode();
+    g_bFirmwareRebooting = 0;
+    // An update whose link never opened (or never reopened after the
+    // restart) leaves its link mode set: the processor's arrival and the
+    // network's connect would take the program for connected.
+    if (!m_link.m_bConnected)
+        m_link.ClearLinkMode();
 }
 
 void CTALQ50Form::OnVersion() {

@@ -23,3 +23,9 @@ void CTALQ50Form::OnSaveAsMachinePreset() {
 void CTALQ50Form::OnDeleteMachinePreset() {
     RunPresetDialog(CProgramDlg::kDelete);
 }
+
+// A batch the preset dialog started may have been cut short with the link.
+void CTALQ50Form::OnBatchFailed(unsigned batch) {
+    if (auto* presets = dynamic_cast<CProgramDlg*>(g_pProgramDlg))
+        presets->OnBatchFailed(batch);
+}

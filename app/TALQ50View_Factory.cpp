@@ -40,8 +40,9 @@ void CTALQ50View::RestoreFactoryData() {
         return;
     }
     ApplyAllPresetsImages();
-    // The change tracking names the live preset "Custom" and sends the name.
-    g_bNameCheckPending = 1;
+    // The change tracking names the live preset "Custom" and sends the name;
+    // offline there is nothing to send it to.
+    g_bNameCheckPending = m_bConnected != 0;
 }
 
 bool CTALQ50View::ExtractDefaultDataFile() {

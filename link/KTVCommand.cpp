@@ -22,6 +22,11 @@ int CKTVCommand::GetCommandCount() {
     return m_SendQueue.GetSize();
 }
 
+bool CKTVCommand::HoldsBatch(unsigned batch) {
+    std::lock_guard lock(g_csSend);
+    return m_SendQueue.Holds(batch);
+}
+
 void CKTVCommand::PopCommand() {
     std::lock_guard lock(g_csSend);
     if (!m_SendQueue.GetHead())

@@ -29,6 +29,8 @@ public:
     // The head frame, or null when the queue is empty.
     CSendData* GetCurrentCommand();
     int GetCommandCount();
+    // Whether a frame of `batch` is still queued, unanswered.
+    bool HoldsBatch(unsigned batch);
     // Deletes the head frame; nothing happens on an empty queue.
     void PopCommand();
     // The head frame goes out again from its first byte.

@@ -16,4 +16,6 @@ public:
     // Link-status label 2776.
     virtual void SetLinkLabel(const CString& text, bool blink) = 0;
     virtual void CloseTransferPopup() = 0;
+    // The link ended while `batch` was still running: its writes are lost.
+    virtual void OnBatchFailed(unsigned /*batch*/) {}
 };

@@ -15,6 +15,14 @@ public:
     void Add(std::unique_ptr<CSendData> frame) { m_frames.push_back(std::move(frame)); }
     CSendData* GetHead() const { return m_frames.empty() ? nullptr : m_frames.front().get(); }
     int GetSize() const { return int(m_frames.size()); }
+    // Whether a frame of `batch` is still waiting.
+    bool Holds(unsigned batch) const {
+        for (const auto& frame : m_frames) {
+            if (frame->GetBatch() == batch)
+                return true;
+        }
+        return false;
+    }
     // Deletes the head frame; nothing happens on an empty queue.
     void RemoveHead();
     // Deletes every frame.

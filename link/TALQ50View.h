@@ -167,6 +167,13 @@ public:
     void DisconnectUsb();
     int ConnectNetwork();
     void DisconnectNetwork();
+    // What both disconnects do once their link is closed: the view offline,
+    // a running batch ended as failed, pending writes dropped, the link mode
+    // cleared.
+    void EndLinkSession();
+    // The change tracking's pending writes (dirty blocks, the system blocks,
+    // the live name) dropped: at a link's end and before a connect reads.
+    void DropPendingWrites();
     void ShowLinkState(int connected);
     void OnLinkLost();
     BOOL OnDeviceChange(UINT event, const DeviceNotice* data);
@@ -218,6 +225,10 @@ public:
     void SendCommand(int code, int param);
     void SendChannelData(int output, int mode);
     void SendPresetNameResetCurrent(int preset);
+    // The stored preset's name as the images hold it.  Both go out as a batch
+    // of their own, uncounted: a link that ends before they are answered
+    // reports the batch failed (ILinkForm::OnBatchFailed).
+    void SendPresetName(int preset);
     void SetTransferMute(int restore);
     void RequestSystemBlock5(int flag);
     void RequestSystemBlock2(int flag);
@@ -294,6 +305,9 @@ private:
     void QueueOutputMute(int output);
     // Queues the output's mix blocks 33 and 34 and clears their change flags.
     void QueueMixBlocks(CKTV_OutData& out);
+    // A new batch number for uncounted writes, and a frame queued under it.
+    void BeginUncountedBatch();
+    void QueueInBatch(std::unique_ptr<CSendData> frame);
 
     HWND m_hWnd = nullptr;
     CKTVCommand m_KTVCommand;

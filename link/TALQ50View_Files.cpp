@@ -286,9 +286,11 @@ void CTALQ50View::SetPresetNameFromFile(const CString& title) {
         g_bNameCheckPending = 0;
     }
     SetShownPresetName(split.head);
-    g_bPresetNamePending = 1;
+    MarkPresetNameChanged(1);
 }
 
 void CTALQ50View::MarkPresetNameChanged(int value) {
-    g_bPresetNamePending = value;
+    // Offline there is no processor to name: a write left waiting would go
+    // out at the next connect, over the name the processor has then.
+    g_bPresetNamePending = value != 0 && m_bConnected;
 }

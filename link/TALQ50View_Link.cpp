@@ -277,8 +277,7 @@ int CTALQ50View::ReopenUsb() {
 
 void CTALQ50View::BeginUsbLink() {
     m_KTVCommand.ClearCommands();
-    if (m_pModel)
-        m_pModel->SetAllDirty(0);
+    DropPendingWrites();
     m_nFrameSeq = 0;
     m_bConnected = 1;
     {
@@ -310,18 +309,8 @@ void CTALQ50View::OnAutoConnect() {
 
 void CTALQ50View::DisconnectUsb() {
     CloseUsbDevice();
-    m_bConnected = 0;
-    g_bTransferBusy = 0;
-    g_bOnline = 0;
-    g_bSysBlock5Pending = 0;
-    g_bSysBlock2Pending = 0;
-    if (m_pModel)
-        m_pModel->SetAllDirty(0);
-    if (m_pForm)
-        m_pForm->CloseTransferPopup();
-    ShowLinkState(0);
+    EndLinkSession();
     ClearUsbInUseMark();
-    ClearLinkMode();
 }
 
 // ---- Network -------------------------------------------------------------------
@@ -333,8 +322,7 @@ int CTALQ50View::ConnectNetwork() {
     if (m_pNet && m_pNet->IsDeviceOnLocalSubnet() && OpenSocket()) {
         m_KTVCommand.SetNotifyWnd(m_hWnd);
         m_KTVCommand.ClearCommands();
-        if (m_pModel)
-            m_pModel->SetAllDirty(0);
+        DropPendingWrites();
         m_nFrameSeq = 0;
         m_bConnected = 1;
         {
@@ -354,16 +342,41 @@ int CTALQ50View::ConnectNetwork() {
 void CTALQ50View::DisconnectNetwork() {
     if (m_pNet)
         CloseSocket();
+    EndLinkSession();
+    g_bNetLinkUp = 0;
+}
+
+// ---- What every link's end and start share ------------------------------------
+
+void CTALQ50View::EndLinkSession() {
     m_bConnected = 0;
-    g_bTransferBusy = 0;
     g_bOnline = 0;
+    g_bHandshakeWait = 0;
+    // A batch still running failed with its link: the popup goes and every
+    // window takes input again, and what the batch changed on the screen
+    // before its frames were answered is taken back.
+    const bool batchCut = g_bTransferBusy != 0 || (m_nBatch != 0 && m_KTVCommand.HoldsBatch(m_nBatch));
+    g_bTransferBusy = 0;
+    DropPendingWrites();
+    if (m_pForm) {
+        m_pForm->CloseTransferPopup();
+        if (batchCut)
+            m_pForm->OnBatchFailed(m_nBatch);
+    }
+    ShowLinkState(0);
+    ClearLinkMode();
+}
+
+void CTALQ50View::DropPendingWrites() {
+    // Edits and names waiting for the next idle step describe the link that
+    // ended, or the program's own picture before a connect: a connect reads
+    // the processor first, and nothing left from before is written over it.
     if (m_pModel)
         m_pModel->SetAllDirty(0);
-    ShowLinkState(0);
-    if (m_pForm)
-        m_pForm->CloseTransferPopup();
-    ClearLinkMode();
-    g_bNetLinkUp = 0;
+    g_bSysBlock5Pending = 0;
+    g_bSysBlock2Pending = 0;
+    g_bPresetNamePending = 0;
+    g_bNameCheckPending = 0;
 }
 
 // ---- State, loss and device changes -------------------------------------------

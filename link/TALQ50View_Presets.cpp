@@ -134,6 +134,12 @@ int CTALQ50View::ReadAllPresets() {
     }
     if (!m_pSyncForm || !m_pSyncForm->ChooseAllPresetsFile())
         return 0;
+    // The link may have gone while the user chose the file: reads queued on
+    // no link would never end, and their notice would hold every window.
+    if (!m_bConnected) {
+        ShowConnectFailed();
+        return 0;
+    }
     CModelLock lock(true);
     m_nFrameSeq = 0;
     ++m_nBatch;

@@ -310,9 +310,32 @@ void CTALQ50View::SendPresetNameResetCurrent(int preset) {
     if (!m_bConnected)
         return;
     CModelLock lock(true);
-    m_KTVCommand.AddCommand(BuildSystemFrame(INFO_PRESET_NAME, preset));
+    BeginUncountedBatch();
+    QueueInBatch(BuildSystemFrame(INFO_PRESET_NAME, preset));
     g_DeviceSettings.CurrentPreset[0] = 0;
-    m_KTVCommand.AddCommand(BuildSystemFrame(INFO_CURRENT_PRESET, 0));
+    QueueInBatch(BuildSystemFrame(INFO_CURRENT_PRESET, 0));
+}
+
+void CTALQ50View::SendPresetName(int preset) {
+    if (!m_bConnected)
+        return;
+    CModelLock lock(true);
+    BeginUncountedBatch();
+    QueueInBatch(BuildSystemFrame(INFO_PRESET_NAME, preset));
+}
+
+void CTALQ50View::BeginUncountedBatch() {
+    // A counted batch still running is not ended early by a new number: the
+    // frames join it.
+    if (!g_bTransferBusy)
+        ++m_nBatch;
+}
+
+void CTALQ50View::QueueInBatch(std::unique_ptr<CSendData> frame) {
+    if (!frame)
+        return;
+    frame->SetBatch(m_nBatch);
+    m_KTVCommand.AddCommand(std::move(frame));
 }
 
 void CTALQ50View::SetTransferMute(int restore) {

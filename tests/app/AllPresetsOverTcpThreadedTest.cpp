@@ -5,6 +5,7 @@
 // an answer that comes twice, and a second copy of an answer that comes on
 // its own before a later write is lost.
 
+#include "app/DisplayDlg.h"
 #include "app/ProgramDlg.h"
 #include "link/LinkGlobals.h"
 #include "link/Net_Socket.h"
@@ -263,6 +264,42 @@ TEST_F(AllPresetsOverTcpThreaded, ADoubledAnswerAndALostWriteNeverEndAsALoadWith
         EXPECT_EQ(View()->GetLink().m_bConnected, 0);
     }
     EXPECT_GT(g_nStaleBytes, staleBefore) << "the second copy was dropped as stale";
+}
+
+// The network goes down while Save All's file dialog is open.  The answer
+// finds no link and says so; nothing stays busy, no file is written, and once
+// the network is back the connect button connects again, and the connect
+// writes nothing before it has read the processor.
+TEST_F(AllPresetsOverTcpThreaded, SaveAllWhoseNetworkWentWhileTheFileWasChosenEndsAndTheButtonConnects) {
+    const CString saved = documents + "/lost.rdda";
+    const std::uint16_t port = server.Port();
+    dialogs.Answer(saved);
+    dialogs.whileOpen = [&] {
+        server.Stop();
+        EXPECT_TRUE(PumpUntil([&] { return View()->GetLink().m_bConnected == 0; }, 60'000))
+            << "the network's end was seen";
+    };
+    ChooseFromPresetMenu(kSaveAllPresetsItem);
+    dialogs.whileOpen = {};
+    ASSERT_EQ(View()->GetLink().m_bConnected, 0);
+    Pump();
+    EXPECT_EQ(g_bTransferBusy, 0);
+    EXPECT_FALSE(g_pDisplayDlg->IsWindowVisible());
+    EXPECT_TRUE(View()->IsWindowEnabled());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(saved)));
+    ASSERT_GE(boxes->Entries().size(), 2u) << "the loss and the answer were both said";
+    EXPECT_EQ(boxes->Entries().back().text, "Connection failure!");
+    EXPECT_EQ(g_bPresetNamePending, 0);
+    EXPECT_EQ(g_bSysBlock5Pending, 0);
+
+    ASSERT_TRUE(server.Start(port));
+    processor.ClearRequests();
+    ClickAt(*View()->GetDlgItem(1413), {4, 4});
+    ASSERT_TRUE(PumpUntil([&] { return View()->GetLink().m_bConnected != 0 && g_bOnline != 0; }))
+        << TransferEnd();
+    const auto requests = processor.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_NE(requests.front().command, frame::kCmdWrite);
 }
 
 } // namespace

@@ -281,12 +281,16 @@ TEST_F(DialogKeysInProgram, TheNamePromptSavesOnlyWhenTheKeysReachOk) {
         StringToBytesZ(g_PresetImages[0], kPresetNameSize, "Club");
         bool prompted = false;
         std::shared_ptr<bool> stillOpen;
+        const std::size_t shown = boxes->Entries().size();
         WhenOpen<CProgramDlg>([&](CProgramDlg& presets) {
             WhenOpen<CSaveDlg>([&](CSaveDlg& prompt) {
                 prompted = CWnd::GetFocus() == &prompt.m_editName;
                 Press({kTab, kBackTab});
-                apptest::TypeText("Bass");
-                EXPECT_EQ(prompt.m_editName.GetWindowText(), "Bass");
+                // A blank name: the save refuses it with a message, which
+                // shows that the keys reached OK (offline, a name it took
+                // would not be stored).
+                apptest::TypeText("   ");
+                EXPECT_EQ(prompt.m_editName.GetWindowText(), "   ");
                 stillOpen = PressInto(prompt, c.keys);
             });
             presets.SendMessage(WM_COMMAND, MAKEWPARAM(2727, BN_CLICKED), 0);
@@ -295,9 +299,9 @@ TEST_F(DialogKeysInProgram, TheNamePromptSavesOnlyWhenTheKeysReachOk) {
         Command(721);
         ASSERT_TRUE(prompted);
         EXPECT_FALSE(*stillOpen);
-        EXPECT_EQ(Stored(1), c.saved ? "Bass" : "Club");
+        EXPECT_EQ(boxes->Entries().size() - shown, c.saved ? 1u : 0u);
+        EXPECT_EQ(Stored(1), "Club");
     }
-    EXPECT_TRUE(boxes->Entries().empty());
 }
 
 // The factory restore asks first; only its OK restores (and says so).

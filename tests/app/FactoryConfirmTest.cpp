@@ -51,7 +51,7 @@ TEST_F(FactoryConfirm, OfflineTheBoxShowsAndTheFormIsRestoredASecondLater) {
     Pump();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(DataFile())));
     EXPECT_NE(LiveName(), "Mine");
-    EXPECT_EQ(g_bNameCheckPending, 1);
+    EXPECT_EQ(g_bNameCheckPending, 0) << "offline no rename waits for the next connect";
 }
 
 TEST_F(FactoryConfirm, TwoConfirmationsWithinASecondGiveOneRestoreASecondAfterTheSecond) {

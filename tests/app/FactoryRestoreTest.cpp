@@ -36,7 +36,7 @@ TEST_F(FactoryRestore, TheFirstRestoreOfARunWritesTheFileLaterOnesReadIt) {
     EXPECT_EQ(FileBytes(DataFile()), FactoryBytes());
     EXPECT_EQ(view->m_strDefaultDataPath, DataFile());
     EXPECT_EQ(syncForm.allControlsUpdated, 1);
-    EXPECT_EQ(g_bNameCheckPending, 1);
+    EXPECT_EQ(g_bNameCheckPending, 0) << "no link: no rename waits for the next connect";
     EXPECT_TRUE(TakeQueue().empty()) << "no link: nothing is sent";
 
     // An all-presets file of other presets in its place is read as it is.

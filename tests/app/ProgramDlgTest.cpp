@@ -167,6 +167,7 @@ TEST_F(ProgramDlgTest, ADoubleClickOnRowFourLoadsItOrAsksToDeleteIt) {
 }
 
 TEST_F(ProgramDlgTest, ANewNameIsCheckedBeforeItIsStored) {
+    ConnectWithoutThread(); // without a link a save stores no name at all
     Open(CProgramDlg::kSaveAs);
     struct Case {
         const char* name;

@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     platform::AttachQueueToEventLoop();
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::LayerResetBetweenTests::Install();
-    // The program runs in the test process: a pending write a test left
-    // would go out at the next test's first idle step.
+    // The program runs in the test process: what a test set by hand (a
+    // pending write, a lock) must not reach the next one.
     linktest::FreshGlobalsBetweenTests::Install();
     return RUN_ALL_TESTS();
 }

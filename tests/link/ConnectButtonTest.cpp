@@ -2,6 +2,7 @@
 // USB processors and a processor seen on the network, the menu commands it
 // leads to, and the reachability notice.
 
+#include "model/FrameBuilders.h"
 #include "tests/link/SyncFixture.h"
 
 namespace {
@@ -133,6 +134,40 @@ TEST_F(ConnectButton, AProcessorFoundOnTheNetworkConnectsOnlyWhileNoLinkIsOpen) 
     const auto messages = view->TakeMessages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), UM_PING_STOP), 1);
     EXPECT_EQ(net.pingStops, std::vector<int>{1}) << "the thread stays for the next time";
+}
+
+// Both disconnects hold one rule: what waited to be written (edits, the
+// system blocks, the live preset's name) belonged to the link that ended and
+// is dropped, so nothing of it is written at the next connect.
+TEST_F(ConnectButton, EveryDisconnectDropsWhatWaitedToBeWritten) {
+    const auto statusPoll = BuildBandFrame(DATA_STATUS_POLL, 0, 0);
+    const std::vector<BYTE> poll(statusPoll->GetData(), statusPoll->GetData() + statusPoll->GetLength());
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 1 ? "USB" : "network");
+        ConnectWithoutThread();
+        if (mode == 2) {
+            g_nLinkMode = 2;
+            g_bNetLinkUp = 1;
+        }
+        model.SetAllDirty(1);
+        g_bSysBlock2Pending = 1;
+        g_bPresetNamePending = 1;
+        g_bNameCheckPending = 1;
+        if (mode == 1)
+            view->DisconnectUsb();
+        else
+            view->DisconnectNetwork();
+        EXPECT_EQ(view->m_bConnected, 0);
+        EXPECT_EQ(g_nLinkMode, 0);
+        EXPECT_EQ(g_bSysBlock5Pending, 0);
+        EXPECT_EQ(g_bSysBlock2Pending, 0);
+        EXPECT_EQ(g_bPresetNamePending, 0);
+        EXPECT_EQ(g_bNameCheckPending, 0);
+        const auto next = model.SendNextDirtyBlock();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(std::vector<BYTE>(next->GetData(), next->GetData() + next->GetLength()), poll)
+            << "the next pick finds nothing to write";
+    }
 }
 
 } // namespace

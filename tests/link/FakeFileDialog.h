@@ -1,11 +1,13 @@
 #pragma once
 
 // The file dialogs answered at once: each dialog records what it was asked
-// and returns the next prepared path, or cancels when there is none.
+// and returns the next prepared path, or cancels when there is none.  What
+// happens while a dialog is open (the link going away) runs in `whileOpen`.
 
 #include "platform/sys/FileDialog.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace linktest {
@@ -22,6 +24,8 @@ public:
 
     bool Choose(const platform::FileDialogRequest& request, CString& path) override {
         requests.push_back(request);
+        if (whileOpen)
+            whileOpen();
         if (m_answers.empty())
             return false;
         path = m_answers.front();
@@ -30,6 +34,7 @@ public:
     }
 
     std::vector<platform::FileDialogRequest> requests;
+    std::function<void()> whileOpen;
 
 private:
     std::deque<CString> m_answers;

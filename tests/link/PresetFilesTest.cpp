@@ -290,6 +290,7 @@ TEST_F(PresetFiles, OfflineALoadedPresetReachesTheFormAndSendsNothing) {
 }
 
 TEST_F(PresetFiles, AFileTitleNamesTheLivePresetByItsWholeCharactersInThirteenBytes) {
+    ConnectWithoutThread(); // offline no name waits to be sent
     struct Case {
         const char* title;
         const char* name; // in the live image

@@ -108,9 +108,9 @@ inline void ResetLinkGlobals() {
     // model built after a test left it on would send its defaults.
     g_bOnline = 0;
     g_bTransferBusy = 0;
-    // The change tracker's pending writes outlive a link: one a test left
-    // behind (a name save whose link stopped before its pick) would go out
-    // at the next test's first idle step and make its current preset 0.
+    // The program drops the change tracker's pending writes at every link's
+    // end and before every connect; a test that sets one by hand and ends
+    // without a link leaves it to this reset.
     g_bNameCheckPending = 0;
     g_bPresetNamePending = 0;
     g_bSysBlock5Pending = 0;
