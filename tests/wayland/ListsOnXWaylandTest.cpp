@@ -300,8 +300,12 @@ TEST_F(WestonKeysOnXWayland, TheMaximiseKeyLeavesTheMainWindowItsSize) {
     for (const int factor : {1, 2}) {
         SCOPED_TRACE("QT_SCALE_FACTOR=" + std::to_string(factor));
         std::string why;
-        if (!StartSession(factor, &why))
-            GTEST_SKIP() << why;
+        bool desktop = false;
+        if (!StartSession(factor, &why, &desktop)) {
+            if (desktop && factor == 1)
+                GTEST_SKIP() << why;
+            FAIL() << why;
+        }
         const QSize own = Size(m_main);
         XSizes sizes(m_x.value("DISPLAY"), m_main);
         // A click on weston's caption of the window gives it the keys.
