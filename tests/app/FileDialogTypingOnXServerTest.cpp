@@ -1,11 +1,15 @@
 // Names typed into the program's file dialog on a real X server under its
-// window manager, the program online against the simulated processor and
-// sharing one core with a busy loop, as on a machine busy with other work:
-// each name typed into Save All's dialog is the name the presets are saved
-// under, in every round, the first dialog of the run among them.
+// window manager, the program online against the simulated processor: with
+// it sharing one core with a busy loop, as on a machine busy with other
+// work, each name typed into Save All's dialog is the name the presets are
+// saved under, in every round, the first dialog of the run among them; and
+// the name typed once the box that tells of a lost link has come and gone
+// over the dialog is the file chosen.
 
+#include "app/UpgradeDlg.h"
 #include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 #include "tests/app/PresetMenu.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
@@ -13,12 +17,14 @@
 #include "tests/support/Xvfb.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Its own names: the other tests on an X server, built in one unit with it,
 // have theirs.
@@ -34,11 +40,7 @@ constexpr int kRounds = 10;
 class FileDialogTypingOnXServer : public apptest::AppFixture {
 protected:
     void TearDown() override {
-        m_busy.reset();
-        m_program.reset();
-        m_manager.reset();
-        m_xvfb.reset();
-        m_simulator.Stop();
+        EndSession();
         AppFixture::TearDown();
     }
 
@@ -62,9 +64,9 @@ protected:
         return {};
     }
 
-    // The program online on a server of the test's own under jwm, it and a
-    // busy loop on one core; its main window.
-    QString StartSession() {
+    // The program online on a server of the test's own under `manager`; with
+    // `busy`, it and a busy loop on one core.  Its main window.
+    QString StartSession(const QString& manager = "jwm", bool busy = true) {
         m_xvfb = std::make_unique<testsupport::Xvfb>("1600x1000x24");
         if (m_xvfb->Display().isEmpty()) {
             ADD_FAILURE() << m_xvfb->Errors().toStdString();
@@ -74,10 +76,10 @@ protected:
         m_env.insert("LANG", "C.UTF-8");
         m_env.remove("QT_IM_MODULE");
         m_manager = std::make_unique<ChildProcess>();
-        if (!m_manager->Start(m_env, {"taskset", "-c", testsupport::OneCpu(), "jwm"}) || !WaitFor([&] {
+        if (!m_manager->Start(m_env, {"taskset", "-c", testsupport::OneCpu(), manager}) || !WaitFor([&] {
                 return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             })) {
-            ADD_FAILURE() << "jwm did not take the display";
+            ADD_FAILURE() << manager.toStdString() << " did not take the display";
             return {};
         }
         if (!m_simulator.Start(0)) {
@@ -87,9 +89,12 @@ protected:
         QProcessEnvironment env = m_env;
         env.insert("KT_DEVICE_IP", "127.0.0.1");
         env.insert("KT_DEVICE_PORT", QString::number(m_simulator.Port()));
+        if (qEnvironmentVariableIsSet("KT_DEBUG_KEYS"))
+            env.insert("KT_DEBUG_KEYS", qEnvironmentVariable("KT_DEBUG_KEYS") + "." + manager);
         const QString cpu = testsupport::OneCpu();
         m_program = std::make_unique<ChildProcess>();
-        if (!m_program->Start(env, {"taskset", "-c", cpu, KT_PROGRAM}))
+        if (!m_program->Start(env,
+                              busy ? QStringList{"taskset", "-c", cpu, KT_PROGRAM} : QStringList{KT_PROGRAM}))
             return {};
         QString main;
         if (!WaitFor([&] { return !(main = Named("KAVRO-TUNE")).isEmpty(); })) {
@@ -97,18 +102,22 @@ protected:
             return {};
         }
         // Online once the connect's transfer is over and the link polls.
+        const std::size_t before = m_processor.Requests().size();
         if (!WaitFor([&] {
-                for (const sim::SimFrame& f : m_processor.Requests())
-                    if (sim::IsStatusPoll(f))
+                const std::vector<sim::SimFrame> asked = m_processor.Requests();
+                for (std::size_t i = before; i < asked.size(); ++i)
+                    if (sim::IsStatusPoll(asked[i]))
                         return Named("Data transmission").isEmpty();
                 return false;
             })) {
             ADD_FAILURE() << "never online";
             return {};
         }
-        m_busy = std::make_unique<ChildProcess>();
-        if (!m_busy->Start(m_env, {"taskset", "-c", cpu, "sh", "-c", "while :; do :; done"}))
-            return {};
+        if (busy) {
+            m_busy = std::make_unique<ChildProcess>();
+            if (!m_busy->Start(m_env, {"taskset", "-c", cpu, "sh", "-c", "while :; do :; done"}))
+                return {};
+        }
         return main;
     }
 
@@ -133,6 +142,15 @@ protected:
             return !dialog.isEmpty();
         });
         return dialog;
+    }
+
+    // The session ended, for the next one.
+    void EndSession() {
+        m_busy.reset();
+        m_program.reset();
+        m_manager.reset();
+        m_xvfb.reset();
+        m_simulator.Stop();
     }
 
     sim::SimProcessor m_processor;
@@ -205,6 +223,119 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
     }
     EXPECT_TRUE(lost.isEmpty()) << kRounds - lost.size() << " of " << kRounds << " whole; "
                                 << lost.join("; ").toStdString();
+}
+
+// The link lost while the firmware update's file dialog is open, a name
+// typed in its field: the box that tells of the loss shows over the dialog,
+// and Return while it shows answers the box, not the file dialog.  Once the
+// box has ended by itself, what is typed goes to the field again, and the
+// file named there is the one the update takes.  Under either manager.
+TEST_F(FileDialogTypingOnXServer, TheNameTypedAfterTheLinkLossBoxIsTheFileChosen) {
+    for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xclip", "taskset", "ping"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+#ifndef KT_PING_WINDOW
+    GTEST_SKIP() << "libxcb1-dev is not installed (scripts/setup.sh installs it)";
+#endif
+    // The program connects only to an address that answers a ping.
+    bool pinged = false;
+    testsupport::RunToEnd(QProcessEnvironment::systemEnvironment(),
+                          {"ping", "-c", "1", "-W", "3", "127.0.0.1"}, &pinged);
+    if (!pinged)
+        GTEST_SKIP() << "ping 127.0.0.1 fails here (a container without the ping's capability)";
+    // Where the system menu's button, the update's path edit and its Browse
+    // button sit, from the same program in this process.
+    constexpr UINT kSystemMenuButton = 8802;
+    constexpr UINT kFirmwareUpdate = 727;
+    const auto centre = [](CWnd& control) {
+        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+        return widget->mapTo(widget->window(), widget->rect().center());
+    };
+    QPoint menuButton;
+    QPoint edit;
+    QPoint browse;
+    ASSERT_TRUE(Start());
+    menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+    apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
+        edit = centre(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)));
+        browse = centre(*d.GetDlgItem(int(CUpgradeDlg::kBrowseButton)));
+        d.EndDialog(IDCANCEL);
+    });
+    View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
+    Stop();
+    ASSERT_FALSE(edit.isNull());
+
+    // Two images: the one named as the link goes, and the one typed after.
+    const QDir folder(m_home.filePath("Documents"));
+    ASSERT_TRUE(folder.mkpath("."));
+    const QString named = folder.filePath("named_first.bin");
+    const QString typed = folder.filePath("typed_after.bin");
+    for (const QString& path : {named, typed}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    for (const char* manager : {"openbox", "jwm"}) {
+        SCOPED_TRACE(manager);
+        const QString main = StartSession(manager, false);
+        ASSERT_FALSE(main.isEmpty());
+        const auto focus = [&] { return Run({"xdotool", "getwindowfocus"}); };
+        const auto clickAt = [&](const QString& window, QPoint at) {
+            return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(at.x()),
+                             QString::number(at.y()), "click", "1", "mousemove", "0", "0"});
+        };
+        // The firmware update from the system menu, its second item.
+        const int before = int(Shown().size());
+        ASSERT_TRUE(clickAt(main, menuButton));
+        ASSERT_TRUE(WaitFor([&] { return int(Shown().size()) > before; })) << "no menu";
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Down", "Down", "Return"}));
+        QString update;
+        ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }));
+        ASSERT_TRUE(WaitFor([&] { return focus() == update; })) << "the update never took the keys";
+        ASSERT_TRUE(clickAt(update, browse));
+        QString open;
+        ASSERT_TRUE(WaitFor([&] { return !(open = Named("Open")).isEmpty() && focus() == open; }))
+            << "no file dialog with the keys";
+        ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", named}));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, open));
+
+        m_simulator.Stop();
+        QString box;
+        ASSERT_TRUE(WaitFor([&] { return !(box = Named("Prompting")).isEmpty(); }))
+            << "no box of the lost link";
+        // Return answers the box as soon as the program has taken it, well
+        // before the box would end by itself.
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box";
+        ASSERT_TRUE(WaitFor([&] { return !Shown().contains(box); }));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        if (!Shown().contains(open)) {
+            ADD_FAILURE() << "Return under the box answered the file dialog";
+            EndSession();
+            continue;
+        }
+
+        // The name in the field replaced by the one typed now.
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "ctrl+a"}));
+        ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", typed}));
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
+        testsupport::CaughtUp(m_env, open);
+        if (Shown().contains(open)) {
+            ADD_FAILURE() << "Return not taken by the file dialog";
+            EndSession();
+            continue;
+        }
+        // The update's path edit shows the file chosen.
+        ASSERT_TRUE(clickAt(update, edit));
+        QString chosen;
+        WaitFor([&] {
+            return Succeeds({"xdotool", "key", "ctrl+a", "ctrl+c"}) &&
+                   (chosen = Run({"xclip", "-o", "-selection", "clipboard"})) == typed;
+        });
+        EXPECT_EQ(chosen.toStdString(), typed.toStdString());
+        EndSession();
+    }
 }
 
 } // namespace file_dialog_typing_on_x
