@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,12 +226,100 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
                                 << lost.join("; ").toStdString();
 }
 
+// Where the firmware update is opened and its file dialog reached, in the
+// main window and in the update's dialog.
+struct UpdatePlaces {
+    QPoint menuButton;
+    QPoint edit;
+    QPoint browse;
+};
+
+class LinkLostUnderFileDialog : public FileDialogTypingOnXServer {
+protected:
+    // A session under `manager` in which the link goes while the firmware
+    // update's file dialog holds `named` in its field; Return pressed as
+    // the box that tells of it shows, then `typed` in place of `named` and
+    // Return once the box has gone.  `late` when Return may have come after
+    // the box ended by itself: the session then shows nothing.
+    void TypeAroundTheBox(const char* manager, const UpdatePlaces& at, const QString& named,
+                          const QString& typed, bool& late) {
+        const QString main = StartSession(manager, false);
+        ASSERT_FALSE(main.isEmpty());
+        const auto focus = [&] { return Run({"xdotool", "getwindowfocus"}); };
+        const auto clickAt = [&](const QString& window, QPoint point) {
+            return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(point.x()),
+                             QString::number(point.y()), "click", "1", "mousemove", "0", "0"});
+        };
+        // The update from the system menu, its second item, once the main
+        // window has the keys and the program has caught up.
+        ASSERT_TRUE(Succeeds({"xdotool", "windowfocus", "--sync", main}));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        const QStringList before = Shown();
+        ASSERT_TRUE(clickAt(main, at.menuButton));
+        const auto names = [&](const QStringList& windows) {
+            QStringList named;
+            for (const QString& w : windows)
+                named << w + " " + Run({"xdotool", "getwindowname", w});
+            return named.join("; ").toStdString();
+        };
+        ASSERT_TRUE(WaitFor([&] {
+            for (const QString& w : Shown())
+                if (!before.contains(w))
+                    return true;
+            return false;
+        })) << "no menu: before "
+            << names(before) << ", now " << names(Shown()) << ", focus " << focus().toStdString();
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Down", "Down", "Return"}));
+        QString update;
+        ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }));
+        ASSERT_TRUE(WaitFor([&] { return focus() == update; })) << "the update never took the keys";
+        ASSERT_TRUE(clickAt(update, at.browse));
+        QString open;
+        ASSERT_TRUE(WaitFor([&] { return !(open = Named("Open")).isEmpty() && focus() == open; }))
+            << "no file dialog with the keys";
+        ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", named}));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, open));
+
+        m_simulator.Stop();
+        QString box;
+        ASSERT_TRUE(WaitFor([&] { return !(box = Named("Prompting")).isEmpty(); }))
+            << "no box of the lost link";
+        // The box ends by itself two seconds after it opens.
+        const auto seen = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
+        late = std::chrono::steady_clock::now() - seen > std::chrono::seconds(1);
+        if (late)
+            return;
+        // Once the program has taken the key, the box has answered it.
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box";
+        ASSERT_TRUE(WaitFor([&] { return !Shown().contains(box); }));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        ASSERT_TRUE(Shown().contains(open)) << "Return under the box answered the file dialog";
+
+        // The name in the field replaced by the one typed now.
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "ctrl+a"}));
+        ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", typed}));
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
+        testsupport::CaughtUp(m_env, open);
+        ASSERT_FALSE(Shown().contains(open)) << "Return not taken by the file dialog";
+        // The update's path edit shows the file chosen.
+        ASSERT_TRUE(clickAt(update, at.edit));
+        QString chosen;
+        WaitFor([&] {
+            return Succeeds({"xdotool", "key", "ctrl+a", "ctrl+c"}) &&
+                   (chosen = Run({"xclip", "-o", "-selection", "clipboard"})) == typed;
+        });
+        EXPECT_EQ(chosen.toStdString(), typed.toStdString());
+    }
+};
+
 // The link lost while the firmware update's file dialog is open, a name
 // typed in its field: the box that tells of the loss shows over the dialog,
 // and Return while it shows answers the box, not the file dialog.  Once the
 // box has ended by itself, what is typed goes to the field again, and the
 // file named there is the one the update takes.  Under either manager.
-TEST_F(FileDialogTypingOnXServer, TheNameTypedAfterTheLinkLossBoxIsTheFileChosen) {
+TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
     for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xclip", "taskset", "ping"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
@@ -243,27 +332,24 @@ TEST_F(FileDialogTypingOnXServer, TheNameTypedAfterTheLinkLossBoxIsTheFileChosen
                           {"ping", "-c", "1", "-W", "3", "127.0.0.1"}, &pinged);
     if (!pinged)
         GTEST_SKIP() << "ping 127.0.0.1 fails here (a container without the ping's capability)";
-    // Where the system menu's button, the update's path edit and its Browse
-    // button sit, from the same program in this process.
+    // From the same program in this process.
     constexpr UINT kSystemMenuButton = 8802;
     constexpr UINT kFirmwareUpdate = 727;
     const auto centre = [](CWnd& control) {
         const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
         return widget->mapTo(widget->window(), widget->rect().center());
     };
-    QPoint menuButton;
-    QPoint edit;
-    QPoint browse;
+    UpdatePlaces at;
     ASSERT_TRUE(Start());
-    menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+    at.menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
     apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
-        edit = centre(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)));
-        browse = centre(*d.GetDlgItem(int(CUpgradeDlg::kBrowseButton)));
+        at.edit = centre(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)));
+        at.browse = centre(*d.GetDlgItem(int(CUpgradeDlg::kBrowseButton)));
         d.EndDialog(IDCANCEL);
     });
     View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
     Stop();
-    ASSERT_FALSE(edit.isNull());
+    ASSERT_FALSE(at.edit.isNull());
 
     // Two images: the one named as the link goes, and the one typed after.
     const QDir folder(m_home.filePath("Documents"));
@@ -275,67 +361,23 @@ TEST_F(FileDialogTypingOnXServer, TheNameTypedAfterTheLinkLossBoxIsTheFileChosen
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
+    QStringList unproven;
     for (const char* manager : {"openbox", "jwm"}) {
         SCOPED_TRACE(manager);
-        const QString main = StartSession(manager, false);
-        ASSERT_FALSE(main.isEmpty());
-        const auto focus = [&] { return Run({"xdotool", "getwindowfocus"}); };
-        const auto clickAt = [&](const QString& window, QPoint at) {
-            return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(at.x()),
-                             QString::number(at.y()), "click", "1", "mousemove", "0", "0"});
-        };
-        // The firmware update from the system menu, its second item.
-        const int before = int(Shown().size());
-        ASSERT_TRUE(clickAt(main, menuButton));
-        ASSERT_TRUE(WaitFor([&] { return int(Shown().size()) > before; })) << "no menu";
-        ASSERT_TRUE(Succeeds({"xdotool", "key", "Down", "Down", "Return"}));
-        QString update;
-        ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }));
-        ASSERT_TRUE(WaitFor([&] { return focus() == update; })) << "the update never took the keys";
-        ASSERT_TRUE(clickAt(update, browse));
-        QString open;
-        ASSERT_TRUE(WaitFor([&] { return !(open = Named("Open")).isEmpty() && focus() == open; }))
-            << "no file dialog with the keys";
-        ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", named}));
-        ASSERT_TRUE(testsupport::CaughtUp(m_env, open));
-
-        m_simulator.Stop();
-        QString box;
-        ASSERT_TRUE(WaitFor([&] { return !(box = Named("Prompting")).isEmpty(); }))
-            << "no box of the lost link";
-        // Return answers the box as soon as the program has taken it, well
-        // before the box would end by itself.
-        ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
-        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-        EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box";
-        ASSERT_TRUE(WaitFor([&] { return !Shown().contains(box); }));
-        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-        if (!Shown().contains(open)) {
-            ADD_FAILURE() << "Return under the box answered the file dialog";
+        // A session whose Return may have come after the box is run again.
+        bool late = true;
+        for (int attempt = 0; attempt < 3 && late; ++attempt) {
+            TypeAroundTheBox(manager, at, named, typed, late);
             EndSession();
-            continue;
+            if (HasFatalFailure())
+                return;
         }
-
-        // The name in the field replaced by the one typed now.
-        ASSERT_TRUE(Succeeds({"xdotool", "key", "ctrl+a"}));
-        ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", typed}));
-        ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
-        testsupport::CaughtUp(m_env, open);
-        if (Shown().contains(open)) {
-            ADD_FAILURE() << "Return not taken by the file dialog";
-            EndSession();
-            continue;
-        }
-        // The update's path edit shows the file chosen.
-        ASSERT_TRUE(clickAt(update, edit));
-        QString chosen;
-        WaitFor([&] {
-            return Succeeds({"xdotool", "key", "ctrl+a", "ctrl+c"}) &&
-                   (chosen = Run({"xclip", "-o", "-selection", "clipboard"})) == typed;
-        });
-        EXPECT_EQ(chosen.toStdString(), typed.toStdString());
-        EndSession();
+        if (late)
+            unproven << manager;
     }
+    if (!unproven.isEmpty())
+        GTEST_SKIP() << "Return never came within a second of the box under "
+                     << unproven.join(", ").toStdString();
 }
 
 } // namespace file_dialog_typing_on_x
