@@ -22,7 +22,12 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,8 +95,6 @@ protected:
         QProcessEnvironment env = m_env;
         env.insert("KT_DEVICE_IP", "127.0.0.1");
         env.insert("KT_DEVICE_PORT", QString::number(m_simulator.Port()));
-        if (qEnvironmentVariableIsSet("KT_DEBUG_KEYS"))
-            env.insert("KT_DEBUG_KEYS", qEnvironmentVariable("KT_DEBUG_KEYS") + "." + manager);
         const QString cpu = testsupport::OneCpu();
         m_program = std::make_unique<ChildProcess>();
         if (!m_program->Start(env,
@@ -236,6 +239,16 @@ struct UpdatePlaces {
 
 class LinkLostUnderFileDialog : public FileDialogTypingOnXServer {
 protected:
+    void TearDown() override {
+        ReleasePort();
+        FileDialogTypingOnXServer::TearDown();
+    }
+    void ReleasePort() {
+        if (m_heldPort >= 0)
+            ::close(m_heldPort);
+        m_heldPort = -1;
+    }
+
     // A session under `manager` in which the link goes while the firmware
     // update's file dialog holds `named` in its field; Return pressed as
     // the box that tells of it shows, then `typed` in place of `named` and
@@ -255,20 +268,20 @@ protected:
         ASSERT_TRUE(Succeeds({"xdotool", "windowfocus", "--sync", main}));
         ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
         const QStringList before = Shown();
-        ASSERT_TRUE(clickAt(main, at.menuButton));
-        const auto names = [&](const QStringList& windows) {
-            QStringList named;
-            for (const QString& w : windows)
-                named << w + " " + Run({"xdotool", "getwindowname", w});
-            return named.join("; ").toStdString();
-        };
-        ASSERT_TRUE(WaitFor([&] {
+        const auto menuShown = [&] {
             for (const QString& w : Shown())
                 if (!before.contains(w))
                     return true;
             return false;
-        })) << "no menu: before "
-            << names(before) << ", now " << names(Shown()) << ", focus " << focus().toStdString();
+        };
+        // The menu, a popup no manager maps, shows once the program has
+        // taken the click; clicked again where it did not.
+        bool menu = false;
+        for (int click = 0; click < 3 && !menu; ++click) {
+            ASSERT_TRUE(clickAt(main, at.menuButton));
+            menu = testsupport::CaughtUp(m_env, main) && menuShown();
+        }
+        ASSERT_TRUE(menu) << "no menu";
         ASSERT_TRUE(Succeeds({"xdotool", "key", "Down", "Down", "Return"}));
         QString update;
         ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }));
@@ -280,10 +293,24 @@ protected:
         ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", named}));
         ASSERT_TRUE(testsupport::CaughtUp(m_env, open));
 
+        const std::uint16_t port = m_simulator.Port();
         m_simulator.Stop();
+        // Its port kept, unanswered, so that no other server taking it
+        // answers the program's connects again.
+        m_heldPort = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(m_heldPort, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         QString box;
-        ASSERT_TRUE(WaitFor([&] { return !(box = Named("Prompting")).isEmpty(); }))
-            << "no box of the lost link";
+        // One search at each look: the box is up for two seconds.
+        ASSERT_TRUE(WaitFor([&] {
+            box = Run({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                       QString::number(m_program->process.processId()), "--name", "^Prompting$"})
+                      .section('\n', 0, 0);
+            return !box.isEmpty();
+        })) << "no box of the lost link";
         // The box ends by itself two seconds after it opens.
         const auto seen = std::chrono::steady_clock::now();
         ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
@@ -304,14 +331,23 @@ protected:
         testsupport::CaughtUp(m_env, open);
         ASSERT_FALSE(Shown().contains(open)) << "Return not taken by the file dialog";
         // The update's path edit shows the file chosen.
+        const auto where = [&] {
+            QStringList named;
+            for (const QString& w : Shown())
+                named << w + " " + Run({"xdotool", "getwindowname", w});
+            return "focus " + focus().toStdString() + " of " + named.join("; ").toStdString();
+        };
+        ASSERT_TRUE(WaitFor([&] { return focus() == update; })) << where();
         ASSERT_TRUE(clickAt(update, at.edit));
         QString chosen;
         WaitFor([&] {
             return Succeeds({"xdotool", "key", "ctrl+a", "ctrl+c"}) &&
                    (chosen = Run({"xclip", "-o", "-selection", "clipboard"})) == typed;
         });
-        EXPECT_EQ(chosen.toStdString(), typed.toStdString());
+        EXPECT_EQ(chosen.toStdString(), typed.toStdString()) << where();
     }
+
+    int m_heldPort = -1;
 };
 
 // The link lost while the firmware update's file dialog is open, a name
@@ -369,6 +405,7 @@ TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
         for (int attempt = 0; attempt < 3 && late; ++attempt) {
             TypeAroundTheBox(manager, at, named, typed, late);
             EndSession();
+            ReleasePort();
             if (HasFatalFailure())
                 return;
         }
