@@ -298,6 +298,9 @@ protected:
         // Its port kept, unanswered, so that no other server taking it
         // answers the program's connects again.
         m_heldPort = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Its connections just closed wait out their time on it.
+        const int reuse = 1;
+        ::setsockopt(m_heldPort, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
