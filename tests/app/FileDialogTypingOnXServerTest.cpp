@@ -335,10 +335,10 @@ protected:
         ASSERT_FALSE(Shown().contains(open)) << "Return not taken by the file dialog";
         // The update's path edit shows the file chosen.
         const auto where = [&] {
-            QStringList named;
+            QStringList titled;
             for (const QString& w : Shown())
-                named << w + " " + Run({"xdotool", "getwindowname", w});
-            return "focus " + focus().toStdString() + " of " + named.join("; ").toStdString();
+                titled << w + " " + Run({"xdotool", "getwindowname", w});
+            return "focus " + focus().toStdString() + " of " + titled.join("; ").toStdString();
         };
         ASSERT_TRUE(WaitFor([&] { return focus() == update; })) << where();
         ASSERT_TRUE(clickAt(update, at.edit));
