@@ -4,6 +4,7 @@
 #include "platform/sys/MessageBox.h"
 #include "platform/win/DialogManager.h"
 #include "platform/win/DialogTemplate.h"
+#include "platform/win/HostWidget.h"
 #include "platform/win/NonClient.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/Window.h"
@@ -12,7 +13,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -110,6 +113,13 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool modal) {
                                                         parent ? parent->GetSafeHwnd() : nullptr, 0, this);
     if (!hwnd)
         return FALSE;
+    // While a dialog of Qt's own runs modal (a file chooser), Qt keeps the
+    // keys and clicks from every window it does not own, a dialog opened
+    // over it included: modal to Qt as well, this one is in front with the
+    // input until it ends.  Set before it is first shown, as Qt asks.
+    if (modal && !(style & WS_CHILD) && QGuiApplication::modalWindow())
+        if (QWidget* widget = platform::win::Window::From(hwnd)->widget; widget && widget->isWindow())
+            widget->setWindowModality(Qt::ApplicationModal);
     SetFont(m_font.get(), FALSE);
     for (const auto& item : t->items) {
         const HWND child =
@@ -182,10 +192,37 @@ CWnd* ModalOwner(CWnd* parent) {
     return parent && parent->GetSafeHwnd() ? parent->GetTopLevelParent() : nullptr;
 }
 
+// The dialog of Qt's own (a file chooser) that runs modal now, if any: not
+// one of the layer's windows made modal to Qt over one.
+QWidget* QtsModalDialog() {
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal)
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == modal)
+            return dynamic_cast<platform::win::HostWidget*>(top) ? nullptr : top;
+    return nullptr;
+}
+
+// The control of `dialog` with Qt's keyboard focus, or the one that gets it
+// back when the dialog is active again.
+QWidget* FocusIn(QWidget* dialog) {
+    if (!dialog)
+        return nullptr;
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == dialog)
+        return focus;
+    return dialog->focusWidget();
+}
+
 } // namespace
 
 INT_PTR CDialog::DoModal() {
     const HWND focus = ::GetFocus();
+    // A dialog of Qt's own running modal when this one opens, and its
+    // control with the keys: disabling the owner disables that dialog too,
+    // which drops its keyboard focus, and enabling it does not give it back.
+    const QPointer<QWidget> qtModal = QtsModalDialog();
+    const QPointer<QWidget> qtFocus = FocusIn(qtModal);
     CWnd* owner = ModalOwner(m_pParentWnd);
     const HWND ownerHwnd = owner ? owner->GetSafeHwnd() : nullptr;
     CWnd* const given = m_pParentWnd;
@@ -223,8 +260,16 @@ INT_PTR CDialog::DoModal() {
     // was it: a dialog that ends while the user works in another application
     // leaves that application in front.  The owner's keys go back to the
     // control that had them before the dialog took them.
-    if (wasActive && platform::win::Window::From(ownerHwnd))
+    // Over a dialog of Qt's own, which still runs, the keys go back to that
+    // dialog, to the control that had them: Qt keeps them from the owner.
+    if (qtModal && qtModal->isVisible()) {
+        if (wasActive)
+            qtModal->activateWindow();
+        if (qtFocus && qtFocus->isEnabled() && qtFocus->window() == qtModal)
+            qtFocus->setFocus(Qt::OtherFocusReason);
+    } else if (wasActive && platform::win::Window::From(ownerHwnd)) {
         platform::win::ActivateTopLevel(ownerHwnd);
+    }
     if (!::GetFocus() && focus && platform::win::Window::From(focus))
         ::SetFocus(focus);
     return m_result;

@@ -1,11 +1,12 @@
 #pragma once
 
-// While a dialog of Qt's own runs modal (a file chooser, a message box), the
-// keys typed are the dialog's.  An X server may still hand some to a window
-// the dialog blocks: a window manager gives the owner the focus for a moment
-// as a popup of the dialog (its completer's list) ends its grab, and until Qt
-// has passed the focus back, Qt drops what the server sent there.  Those
-// keys go to the dialog instead, in their order.
+// While a window runs modal to Qt (a dialog of Qt's own, a file chooser or a
+// message box, or a dialog of the program's opened over one), the keys typed
+// are that window's.  An X server may still hand some to a window it
+// blocks: a window manager gives the owner the focus for a moment as a popup
+// of the dialog (its completer's list) ends its grab, and until Qt has
+// passed the focus back, Qt drops what the server sent there.  Those keys go
+// to the modal window instead, in their order.
 
 namespace platform::win {
 

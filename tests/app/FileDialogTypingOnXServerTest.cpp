@@ -1,11 +1,15 @@
 // Names typed into the program's file dialog on a real X server under its
-// window manager, the program online against the simulated processor and
-// sharing one core with a busy loop, as on a machine busy with other work:
-// each name typed into Save All's dialog is the name the presets are saved
-// under, in every round, the first dialog of the run among them.
+// window manager, the program online against the simulated processor: with
+// it sharing one core with a busy loop, as on a machine busy with other
+// work, each name typed into Save All's dialog is the name the presets are
+// saved under, in every round, the first dialog of the run among them; and
+// the name typed once the box that tells of a lost link has come and gone
+// over the dialog is the file chosen.
 
+#include "app/UpgradeDlg.h"
 #include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/DialogSteps.h"
 #include "tests/app/PresetMenu.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
@@ -14,12 +18,20 @@
 #include "tests/support/Xvfb.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Its own names: the other tests on an X server, built in one unit with it,
 // have theirs.
@@ -35,11 +47,7 @@ constexpr int kRounds = 10;
 class FileDialogTypingOnXServer : public apptest::AppFixture {
 protected:
     void TearDown() override {
-        m_busy.reset();
-        m_program.reset();
-        m_manager.reset();
-        m_xvfb.reset();
-        m_simulator.Stop();
+        EndSession();
         AppFixture::TearDown();
     }
 
@@ -63,9 +71,9 @@ protected:
         return {};
     }
 
-    // The program online on a server of the test's own under jwm, it and a
-    // busy loop on one core; its main window.
-    QString StartSession() {
+    // The program online on a server of the test's own under `manager`; with
+    // `busy`, it and a busy loop on one core.  Its main window.
+    QString StartSession(const QString& manager = "jwm", bool busy = true) {
         m_xvfb = std::make_unique<testsupport::Xvfb>("1600x1000x24");
         if (m_xvfb->Display().isEmpty()) {
             ADD_FAILURE() << m_xvfb->Errors().toStdString();
@@ -75,10 +83,10 @@ protected:
         m_env.insert("LANG", "C.UTF-8");
         m_env.remove("QT_IM_MODULE");
         m_manager = std::make_unique<ChildProcess>();
-        if (!m_manager->Start(m_env, {"taskset", "-c", testsupport::OneCpu(), "jwm"}) || !WaitFor([&] {
+        if (!m_manager->Start(m_env, {"taskset", "-c", testsupport::OneCpu(), manager}) || !WaitFor([&] {
                 return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             })) {
-            ADD_FAILURE() << "jwm did not take the display";
+            ADD_FAILURE() << manager.toStdString() << " did not take the display";
             return {};
         }
         if (!m_simulator.Start(0)) {
@@ -90,7 +98,8 @@ protected:
         env.insert("KT_DEVICE_PORT", QString::number(m_simulator.Port()));
         const QString cpu = testsupport::OneCpu();
         m_program = std::make_unique<ChildProcess>();
-        if (!m_program->Start(env, {"taskset", "-c", cpu, KT_PROGRAM}))
+        if (!m_program->Start(env,
+                              busy ? QStringList{"taskset", "-c", cpu, KT_PROGRAM} : QStringList{KT_PROGRAM}))
             return {};
         QString main;
         if (!WaitFor([&] { return !(main = Named("KAVRO-TUNE")).isEmpty(); })) {
@@ -98,25 +107,29 @@ protected:
             return {};
         }
         // Online once the connect's transfer is over and the link polls.
+        const std::size_t before = m_processor.Requests().size();
         if (!WaitFor([&] {
-                for (const sim::SimFrame& f : m_processor.Requests())
-                    if (sim::IsStatusPoll(f))
+                const std::vector<sim::SimFrame> asked = m_processor.Requests();
+                for (std::size_t i = before; i < asked.size(); ++i)
+                    if (sim::IsStatusPoll(asked[i]))
                         return Named("Data transmission").isEmpty();
                 return false;
             })) {
             ADD_FAILURE() << "never online";
             return {};
         }
-        // Clicks go by the window's place once jwm is done placing it.
+        // Clicks go by the window's place once the manager is done placing it.
         if (const auto placed =
                 testsupport::Placed(m_env, main, [&] { return testsupport::CaughtUp(m_env, main); });
             !placed) {
             ADD_FAILURE() << "the main window never settled: " << placed.message();
             return {};
         }
-        m_busy = std::make_unique<ChildProcess>();
-        if (!m_busy->Start(m_env, {"taskset", "-c", cpu, "sh", "-c", "while :; do :; done"}))
-            return {};
+        if (busy) {
+            m_busy = std::make_unique<ChildProcess>();
+            if (!m_busy->Start(m_env, {"taskset", "-c", cpu, "sh", "-c", "while :; do :; done"}))
+                return {};
+        }
         return main;
     }
 
@@ -141,6 +154,15 @@ protected:
             return !dialog.isEmpty();
         });
         return dialog;
+    }
+
+    // The session ended, for the next one.
+    void EndSession() {
+        m_busy.reset();
+        m_program.reset();
+        m_manager.reset();
+        m_xvfb.reset();
+        m_simulator.Stop();
     }
 
     sim::SimProcessor m_processor;
@@ -213,6 +235,197 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
     }
     EXPECT_TRUE(lost.isEmpty()) << kRounds - lost.size() << " of " << kRounds << " whole; "
                                 << lost.join("; ").toStdString();
+}
+
+// Where the firmware update is opened and its file dialog reached, in the
+// main window and in the update's dialog.
+struct UpdatePlaces {
+    QPoint menuButton;
+    QPoint edit;
+    QPoint browse;
+};
+
+class LinkLostUnderFileDialog : public FileDialogTypingOnXServer {
+protected:
+    void TearDown() override {
+        ReleasePort();
+        FileDialogTypingOnXServer::TearDown();
+    }
+    void ReleasePort() {
+        if (m_heldPort >= 0)
+            ::close(m_heldPort);
+        m_heldPort = -1;
+    }
+
+    // A session under `manager` in which the link goes while the firmware
+    // update's file dialog holds `named` in its field; Return pressed as
+    // the box that tells of it shows, then `typed` in place of `named` and
+    // Return once the box has gone.  `late` when Return may have come after
+    // the box ended by itself: the session then shows nothing.
+    void TypeAroundTheBox(const char* manager, const UpdatePlaces& at, const QString& named,
+                          const QString& typed, bool& late) {
+        const QString main = StartSession(manager, false);
+        ASSERT_FALSE(main.isEmpty());
+        const auto focus = [&] { return Run({"xdotool", "getwindowfocus"}); };
+        const auto clickAt = [&](const QString& window, QPoint point) {
+            return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(point.x()),
+                             QString::number(point.y()), "click", "1", "mousemove", "0", "0"});
+        };
+        // The update from the system menu, its second item, once the main
+        // window has the keys and the program has caught up.
+        ASSERT_TRUE(Succeeds({"xdotool", "windowfocus", "--sync", main}));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        const QStringList before = Shown();
+        const auto menuShown = [&] {
+            for (const QString& w : Shown())
+                if (!before.contains(w))
+                    return true;
+            return false;
+        };
+        // The menu, a popup no manager maps, shows once the program has
+        // taken the click; clicked again where it did not.
+        bool menu = false;
+        for (int click = 0; click < 3 && !menu; ++click) {
+            ASSERT_TRUE(clickAt(main, at.menuButton));
+            menu = testsupport::CaughtUp(m_env, main) && menuShown();
+        }
+        ASSERT_TRUE(menu) << "no menu";
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Down", "Down", "Return"}));
+        QString update;
+        ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }));
+        ASSERT_TRUE(WaitFor([&] { return focus() == update; })) << "the update never took the keys";
+        ASSERT_TRUE(clickAt(update, at.browse));
+        QString open;
+        ASSERT_TRUE(WaitFor([&] { return !(open = Named("Open")).isEmpty() && focus() == open; }))
+            << "no file dialog with the keys";
+        ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", named}));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, open));
+
+        const std::uint16_t port = m_simulator.Port();
+        m_simulator.Stop();
+        // Its port kept, unanswered, so that no other server taking it
+        // answers the program's connects again.
+        m_heldPort = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Its connections just closed wait out their time on it.
+        const int reuse = 1;
+        ::setsockopt(m_heldPort, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(m_heldPort, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QString box;
+        // One search at each look: the box is up for two seconds.
+        ASSERT_TRUE(WaitFor([&] {
+            box = Run({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                       QString::number(m_program->process.processId()), "--name", "^Prompting$"})
+                      .section('\n', 0, 0);
+            return !box.isEmpty();
+        })) << "no box of the lost link";
+        // The box ends by itself two seconds after it opens.
+        const auto seen = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
+        late = std::chrono::steady_clock::now() - seen > std::chrono::seconds(1);
+        if (late)
+            return;
+        // Once the program has taken the key, the box has answered it.
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box";
+        ASSERT_TRUE(WaitFor([&] { return !Shown().contains(box); }));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        ASSERT_TRUE(Shown().contains(open)) << "Return under the box answered the file dialog";
+
+        // The name in the field replaced by the one typed now.
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "ctrl+a"}));
+        ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", typed}));
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
+        testsupport::CaughtUp(m_env, open);
+        ASSERT_FALSE(Shown().contains(open)) << "Return not taken by the file dialog";
+        // The update's path edit shows the file chosen.
+        const auto where = [&] {
+            QStringList titled;
+            for (const QString& w : Shown())
+                titled << w + " " + Run({"xdotool", "getwindowname", w});
+            return "focus " + focus().toStdString() + " of " + titled.join("; ").toStdString();
+        };
+        ASSERT_TRUE(WaitFor([&] { return focus() == update; })) << where();
+        ASSERT_TRUE(clickAt(update, at.edit));
+        QString chosen;
+        WaitFor([&] {
+            return Succeeds({"xdotool", "key", "ctrl+a", "ctrl+c"}) &&
+                   (chosen = Run({"xclip", "-o", "-selection", "clipboard"})) == typed;
+        });
+        EXPECT_EQ(chosen.toStdString(), typed.toStdString()) << where();
+    }
+
+    int m_heldPort = -1;
+};
+
+// The link lost while the firmware update's file dialog is open, a name
+// typed in its field: the box that tells of the loss shows over the dialog,
+// and Return while it shows answers the box, not the file dialog.  Once the
+// box has ended by itself, what is typed goes to the field again, and the
+// file named there is the one the update takes.  Under either manager.
+TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
+    for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xclip", "taskset", "ping"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+#ifndef KT_PING_WINDOW
+    GTEST_SKIP() << "libxcb1-dev is not installed (scripts/setup.sh installs it)";
+#endif
+    // The program connects only to an address that answers a ping.
+    bool pinged = false;
+    testsupport::RunToEnd(QProcessEnvironment::systemEnvironment(),
+                          {"ping", "-c", "1", "-W", "3", "127.0.0.1"}, &pinged);
+    if (!pinged)
+        GTEST_SKIP() << "ping 127.0.0.1 fails here (a container without the ping's capability)";
+    // From the same program in this process.
+    constexpr UINT kSystemMenuButton = 8802;
+    constexpr UINT kFirmwareUpdate = 727;
+    const auto centre = [](CWnd& control) {
+        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+        return widget->mapTo(widget->window(), widget->rect().center());
+    };
+    UpdatePlaces at;
+    ASSERT_TRUE(Start());
+    at.menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+    apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
+        at.edit = centre(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)));
+        at.browse = centre(*d.GetDlgItem(int(CUpgradeDlg::kBrowseButton)));
+        d.EndDialog(IDCANCEL);
+    });
+    View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
+    Stop();
+    ASSERT_FALSE(at.edit.isNull());
+
+    // Two images: the one named as the link goes, and the one typed after.
+    const QDir folder(m_home.filePath("Documents"));
+    ASSERT_TRUE(folder.mkpath("."));
+    const QString named = folder.filePath("named_first.bin");
+    const QString typed = folder.filePath("typed_after.bin");
+    for (const QString& path : {named, typed}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    QStringList unproven;
+    for (const char* manager : {"openbox", "jwm"}) {
+        SCOPED_TRACE(manager);
+        // A session whose Return may have come after the box is run again.
+        bool late = true;
+        for (int attempt = 0; attempt < 3 && late; ++attempt) {
+            TypeAroundTheBox(manager, at, named, typed, late);
+            EndSession();
+            ReleasePort();
+            if (HasFatalFailure())
+                return;
+        }
+        if (late)
+            unproven << manager;
+    }
+    if (!unproven.isEmpty())
+        GTEST_SKIP() << "Return never came within a second of the box under "
+                     << unproven.join(", ").toStdString();
 }
 
 } // namespace file_dialog_typing_on_x

@@ -75,8 +75,12 @@ int main(int argc, char** argv) {
             const int type = got->response_type & 0x7f;
             const bool answer = type == XCB_CLIENT_MESSAGE && m->window == root &&
                                 m->data.data32[0] == ping && m->data.data32[1] == mark;
+            // The root tells of every window of it that goes (another
+            // dialog, a manager's frame): only the one asked counts.
+            const bool went = type == XCB_DESTROY_NOTIFY &&
+                              reinterpret_cast<const xcb_destroy_notify_event_t*>(got)->window == window;
             std::free(got);
-            if (answer || type == XCB_DESTROY_NOTIFY) {
+            if (answer || went) {
                 xcb_disconnect(c);
                 return answer ? 0 : 3;
             }
