@@ -141,6 +141,11 @@ protected:
                        QString::number(m_presetButton.y()), "click", "1"}) ||
             !WaitFor([&] { return Shown().size() > before.size(); }))
             return {};
+        // The keys go once the program has taken the click and holds the
+        // menu, as a user sees it drawn: sent sooner, on a loaded machine
+        // they reached the main window before the menu had the keyboard.
+        if (!testsupport::CaughtUp(m_env, main))
+            return {};
         QStringList keys{"xdotool", "key"};
         for (int i = 0; i < kSaveAllPresetsPosition; ++i)
             keys << "Down";
