@@ -44,6 +44,11 @@ void KeyCameUpUnseen(quint32 scanCode) {
     Input().heldAtOpen.remove(scanCode);
 }
 
+void KeyCameUpElsewhere(const QKeyEvent& e) {
+    if (const quint32 key = KeyOf(e))
+        KeyCameUpUnseen(key);
+}
+
 void HoldKeysAtOpen() {
     auto& held = Input().heldAtOpen;
     held.clear();
