@@ -89,7 +89,7 @@ QSize HostWidget::OwnSize() const {
 // until then answers its own key for the state as if the state were not
 // there (a second press for full screen would not leave it).
 void HostWidget::FitGivenSize() {
-    if (!m_window || !isWindow())
+    if (!m_window || !isWindow() || (m_givenStates != Qt::WindowNoState && !FullScreenKept()))
         return;
     const QSize wanted = SizeUnderStates(m_givenStates, OwnSize(), size());
     if (wanted != size())
@@ -138,7 +138,10 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
         FollowReportedPlace(*e);
     if (watched == windowHandle() && e->type() == QEvent::WindowStateChange && e->spontaneous()) {
         m_givenStates = windowHandle()->windowStates();
-        QMetaObject::invokeMethod(this, &HostWidget::FitGivenSize, Qt::QueuedConnection);
+        // Elsewhere the window manager gives back the size as a state ends,
+        // and may say so after the state's end.
+        if (FullScreenKept())
+            QMetaObject::invokeMethod(this, &HostWidget::FitGivenSize, Qt::QueuedConnection);
     }
     // A size the program did not give: the window system's, as for a move.
     if (watched == windowHandle() && e->type() == QEvent::Resize && e->spontaneous() && m_window &&
@@ -346,15 +349,16 @@ void HostWidget::changeEvent(QEvent* e) {
     if (!isMinimized())
         m_window->minimizedByProgram = false;
     OwnedFollowOwnerState(this);
-    if (isFullScreen()) {
+    if (isFullScreen() && FullScreenKept()) {
         // The desktop's full screen, asked by the user of the desktop's
         // own key: the window keeps its picture there, keys and clicks as
         // before, until the desktop takes the state back (FitGivenSize).
         return;
     }
-    if (isMaximized()) {
+    if (isMaximized() || isFullScreen()) {
         // The desktop's maximise box, which no window of the program
-        // offers: the window took the size it was given, and goes back.
+        // offers, or a full screen it does not keep: the window took the
+        // size it was given, and goes back.
         // The size is drawn first: a compositor that took the state only
         // with the window's next commit would compare the way back with
         // the state before, and never answer it.

@@ -59,6 +59,10 @@ bool SizeLimitsBind() {
     return !NativeWayland();
 }
 
+bool FullScreenKept() {
+    return NativeWayland();
+}
+
 bool PointerGrabs() {
     return !NativeWayland();
 }

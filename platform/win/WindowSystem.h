@@ -73,6 +73,17 @@ bool WindowPositionsReported();
 // and takes its own size back itself.
 bool SizeLimitsBind();
 
+// True where a top-level window stays in the desktop's full screen until the
+// desktop takes it back, and sizes itself for the desktop's states
+// (SizeUnderStates): a Wayland compositor gives the full screen by its own
+// key, whatever the window offers, and the size only through the window's
+// next picture.  On X11 the window manager sizes and places a window for a
+// state and gives back its size and place as the state ends: a window of one
+// size leaves the full screen at once, as it leaves a maximise, and asks for
+// no size of its own while the manager's states come and go, a request that
+// would carry the state's place (the screen's corner) past the state's end.
+bool FullScreenKept();
+
 // True where a window captures the mouse by a grab of its own; on Wayland
 // the window a button went down on keeps the pointer until it goes up, and
 // only a popup may grab.

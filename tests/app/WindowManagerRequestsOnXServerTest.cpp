@@ -4,7 +4,9 @@
 // shows closes nothing and the transfer ends whole, and closes as before
 // once the notice has gone; the manager's minimise request minimises the
 // main window, and the manager brings it back, the notice, an open list and
-// the open dialogs away meanwhile.  And what the desktop sends besides, as a
+// the open dialogs away meanwhile; the manager's full screen leaves the main
+// window where the user put it, the notice over it.  And what the desktop
+// sends besides, as a
 // real one does: a list opened while the program was stalled still ends at a
 // click or Escape, a key held on after its window went closes no menu, and
 // the server's repeats of a key held as a window opens answer nothing in it.
@@ -22,6 +24,7 @@
 #include "tests/support/Xvfb.h"
 
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,12 +32,14 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Its own names: the other tests on an X server, built in one unit with it,
 // have theirs.
@@ -54,6 +59,66 @@ constexpr int kRestoreFactoryPosition = 5;
 // Below the link's limit for an answer: a held transfer crawls on, it does
 // not fail.
 constexpr int kHeldReplyMs = 400;
+
+std::string Text(QPoint p) {
+    return std::to_string(p.x()) + "," + std::to_string(p.y());
+}
+
+std::string Text(const QRect& r) {
+    return Text(r.topLeft()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+}
+
+// The places a window manager tells a window it gave it, from the watch's
+// start on, as they come: its own ConfigureNotify, in the screen's
+// coordinates, where the server's may name a place in the manager's frame.
+// Read from the events themselves, a place held a moment only shows too.
+// (openbox and jwm tell every place; not every manager does.)
+class PlacesTold {
+public:
+    // False when the watch never heard the window.
+    bool Start(const QProcessEnvironment& env, const QString& window) {
+        if (!m_xev.Start(env, {"xev", "-id", window, "-event", "structure", "-event", "property"}))
+            return false;
+        // xev hears the window once it reports a change of a property set
+        // on it.
+        return WaitFor([&] {
+            testsupport::RunToEnd(
+                env, {"xprop", "-id", window, "-f", "KT_WATCHED", "8s", "-set", "KT_WATCHED", "1"});
+            return Read().contains("KT_WATCHED");
+        });
+    }
+    std::vector<QRect> Told() {
+        static const QRegularExpression told(R"(ConfigureNotify event, [^\n]*synthetic YES[^\n]*\n[^\n]*)"
+                                             R"(\((-?\d+),(-?\d+)\), width (\d+), height (\d+))");
+        std::vector<QRect> places;
+        for (auto it = told.globalMatch(Read()); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            places.emplace_back(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                m.captured(4).toInt());
+        }
+        return places;
+    }
+    bool Includes(QPoint place) {
+        const std::vector<QRect> told = Told();
+        return std::any_of(told.begin(), told.end(), [&](const QRect& r) { return r.topLeft() == place; });
+    }
+    std::string Text() {
+        std::string text;
+        for (const QRect& r : Told())
+            text += (text.empty() ? "" : ", ") + window_manager_requests_on_x::Text(r);
+        return text.empty() ? "none" : text;
+    }
+
+private:
+    const QString& Read() {
+        m_xev.process.waitForReadyRead(5);
+        m_text += QString::fromLatin1(m_xev.process.readAllStandardOutput());
+        return m_text;
+    }
+
+    ChildProcess m_xev;
+    QString m_text;
+};
 
 class WindowManagerRequestsOnXServer : public apptest::AppFixture {
 protected:
@@ -121,6 +186,12 @@ protected:
         bool ok = false;
         Run(command, &ok);
         return ok;
+    }
+    QRect Area(const QString& window) {
+        static const QRegularExpression width(R"(Width:\s+(\d+))"), height(R"(Height:\s+(\d+))");
+        const QString info = Run({"xwininfo", "-id", window});
+        return QRect(testsupport::PlaceOnServer(m_env, window),
+                     QSize(width.match(info).captured(1).toInt(), height.match(info).captured(1).toInt()));
     }
     bool Running() const {
         return m_program && m_program->process.state() != QProcess::NotRunning;
@@ -226,6 +297,24 @@ protected:
             keys << "Down";
         return Succeeds(keys << "Return");
     }
+    // Starts Load All Presets from `file` as a user does, through the file
+    // dialog; true once the transfer's notice shows.
+    ::testing::AssertionResult StartLoadAll(const QString& main, const CString& file) {
+        if (!Choose(main, m_presetButton, kLoadAllPresetsPosition))
+            return ::testing::AssertionFailure() << "no preset menu";
+        QString dialog;
+        if (!WaitFor([&] {
+                const QStringList shown = Run(Search()).split('\n', Qt::SkipEmptyParts);
+                return shown.size() == 2 && (dialog = shown[0] == main ? shown[1] : shown[0]).size() > 0 &&
+                       Run({"xdotool", "getwindowfocus"}) == dialog;
+            }))
+            return ::testing::AssertionFailure() << "no file dialog with the keys";
+        if (!Succeeds({"xdotool", "type", QString::fromStdString(file)}) ||
+            !Succeeds({"xdotool", "key", "Return"}) || !WaitFor([&] { return !Notice().isEmpty(); }))
+            return ::testing::AssertionFailure() << "no notice";
+        return ::testing::AssertionSuccess();
+    }
+
     // Waits until the window manager has `window` active, the one its close
     // key closes.
     bool Active(const QString& window) {
@@ -359,16 +448,7 @@ TEST_F(WindowManagerRequestsOnXServer, ACloseRequestDuringLoadAllClosesNothingAn
         const QString main = StartSession("openbox");
         ASSERT_FALSE(main.isEmpty());
         m_held = true;
-        ASSERT_TRUE(Choose(main, m_presetButton, kLoadAllPresetsPosition)) << "no preset menu";
-        QString dialog;
-        ASSERT_TRUE(WaitFor([&] {
-            const QStringList shown = Run(Search()).split('\n', Qt::SkipEmptyParts);
-            return shown.size() == 2 && (dialog = shown[0] == main ? shown[1] : shown[0]).size() > 0 &&
-                   Run({"xdotool", "getwindowfocus"}) == dialog;
-        })) << "no file dialog with the keys";
-        ASSERT_TRUE(Succeeds({"xdotool", "type", QString::fromStdString(file)}));
-        ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
-        ASSERT_TRUE(WaitFor([&] { return !Notice().isEmpty(); })) << "no notice";
+        ASSERT_TRUE(StartLoadAll(main, file));
 
         ASSERT_TRUE(RequestClose(how, main));
         ASSERT_TRUE(CaughtUp(main));
@@ -572,6 +652,91 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlo
             }
             EXPECT_TRUE(Running());
         }
+    }
+}
+
+// The manager's full screen of the main window, asked as a desktop's key
+// asks it, the window moved away from the screen's corner where the manager
+// shows a full screen: the window, which has one size, leaves the state at
+// once and stays where the user put it, at its size, however the state is
+// asked, added, removed or toggled; the transfer notice of a Load All stays
+// over it.
+TEST_F(WindowManagerRequestsOnXServer, TheManagersFullScreenLeavesTheMainWindowWhereTheUserPutIt) {
+    if (const char* tool = MissingTool())
+        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(FindPlaces());
+    sim::SimMemory distinct = sim::SimMemory::Factory();
+    linktest::FillDistinctPresets(distinct, 0, 5);
+    const CString file = m_dir.filePath("all.rdda").toStdString();
+    apptest::StoredPresetsOf(distinct, file);
+    const struct {
+        const char* what;
+        const char* change;
+        bool given; // the manager gives the state
+    } steps[] = {
+        {"added", "add,fullscreen", true},
+        {"removed", "remove,fullscreen", false},
+        {"toggled", "toggle,fullscreen", true},
+        {"toggled again", "toggle,fullscreen", true},
+    };
+    for (const char* wm : {"openbox", "jwm"}) {
+        SCOPED_TRACE(wm);
+        m_processor.SetMemory(sim::SimMemory::Factory());
+        const QString main = StartSession(wm);
+        ASSERT_FALSE(main.isEmpty());
+        for (const bool transfer : {false, true}) {
+            SCOPED_TRACE(transfer ? "during a Load All" : "idle");
+            // Where the user put the window, as the manager carries out a
+            // move.
+            const QPoint away(300, 200);
+            ASSERT_TRUE(Succeeds(
+                {"xdotool", "windowmove", main, QString::number(away.x()), QString::number(away.y())}));
+            ASSERT_TRUE(WaitFor([&] { return Area(main).topLeft() == away; }))
+                << "the manager did not move the window: it is at " << Text(Area(main));
+            ASSERT_TRUE(Placed(main));
+            const QRect before = Area(main);
+            QString notice;
+            QPoint noticeOff;
+            if (transfer) {
+                m_held = true;
+                ASSERT_TRUE(StartLoadAll(main, file));
+                ASSERT_TRUE(CaughtUp(main));
+                ASSERT_FALSE((notice = Notice()).isEmpty()) << "the transfer was over before the full screen";
+                noticeOff = testsupport::PlaceOnServer(m_env, notice) - before.topLeft();
+            }
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.what);
+                PlacesTold told;
+                ASSERT_TRUE(told.Start(m_env, main)) << "no watch on the main window";
+                ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-r", main, "-b", step.change}));
+                // The manager shows a full screen in the screen's corner.
+                if (step.given) {
+                    EXPECT_TRUE(WaitFor([&] {
+                        return told.Includes({0, 0});
+                    })) << "the manager never showed the window full screen; it told it "
+                        << told.Text();
+                }
+                ASSERT_TRUE(CaughtUp(main));
+                ASSERT_TRUE(Placed(main));
+                const QRect after = Area(main);
+                EXPECT_EQ(Text(after), Text(before))
+                    << "the window went elsewhere; the places the manager told it: " << told.Text();
+                EXPECT_FALSE(Run({"xprop", "-id", main, "_NET_WM_STATE"}).contains("FULLSCREEN"))
+                    << "the window stays in the state";
+                if (transfer) {
+                    ASSERT_EQ(Notice().toStdString(), notice.toStdString())
+                        << "the transfer was over before the full screen was";
+                    EXPECT_EQ(Text(testsupport::PlaceOnServer(m_env, notice) - after.topLeft()),
+                              Text(noticeOff))
+                        << "the notice left its owner";
+                }
+            }
+            if (transfer) {
+                m_held = false;
+                ASSERT_TRUE(WaitFor([&] { return Notice().isEmpty(); })) << "the transfer never ends";
+            }
+        }
+        EXPECT_TRUE(Running());
     }
 }
 
