@@ -13,6 +13,8 @@
 #include "tests/app/PresetMenu.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KeyRecord.h"
+#include "tests/support/MenuByKeys.h"
 #include "tests/support/OneCpu.h"
 #include "tests/support/Settled.h"
 #include "tests/support/Xvfb.h"
@@ -96,6 +98,7 @@ protected:
         QProcessEnvironment env = m_env;
         env.insert("KT_DEVICE_IP", "127.0.0.1");
         env.insert("KT_DEVICE_PORT", QString::number(m_simulator.Port()));
+        m_keys.AskOf(env);
         const QString cpu = testsupport::OneCpu();
         m_program = std::make_unique<ChildProcess>();
         if (!m_program->Start(env,
@@ -133,32 +136,23 @@ protected:
         return main;
     }
 
-    // Save All from the preset menu, by keys; the dialog that took the X
-    // focus, or nothing.
-    QString OpenSaveAll(const QString& main) {
-        const QStringList before = Shown();
-        if (!Succeeds({"xdotool", "mousemove", "--window", main, QString::number(m_presetButton.x()),
-                       QString::number(m_presetButton.y()), "click", "1"}) ||
-            !WaitFor([&] { return Shown().size() > before.size(); }))
-            return {};
-        // The keys go once the program has taken the click and holds the
-        // menu, as a user sees it drawn: sent sooner, on a loaded machine
-        // they reached the main window before the menu had the keyboard.
-        if (!testsupport::CaughtUp(m_env, main))
-            return {};
-        QStringList keys{"xdotool", "key"};
-        for (int i = 0; i < kSaveAllPresetsPosition; ++i)
-            keys << "Down";
-        if (!Succeeds(keys << "Return"))
-            return {};
-        QString dialog;
-        WaitFor([&] {
-            const QString focus = Run({"xdotool", "getwindowfocus"});
-            if (focus != main && !before.contains(focus) && Shown().contains(focus))
-                dialog = focus;
-            return !dialog.isEmpty();
-        });
-        return dialog;
+    // The program's menus chosen from by keys, its windows, and where the
+    // keys went, for a failure's message.
+    testsupport::MenuByKeys Menus() const {
+        return testsupport::MenuByKeys(m_env, m_program->process.processId(), &m_keys);
+    }
+
+    // Save All from the preset menu, by keys; `*dialog` is the dialog that
+    // took the X focus.
+    ::testing::AssertionResult OpenSaveAll(const QString& main, QString* dialog) {
+        testsupport::MenuByKeys menus = Menus();
+        const QStringList before = menus.Shown();
+        if (auto chosen = menus.Choose(main, m_presetButton, kSaveAllPresetsPosition); !chosen)
+            return chosen;
+        if ((*dialog = menus.NewFocus(before)).isEmpty())
+            return ::testing::AssertionFailure() << "step failed: the dialog: none took the X focus\n"
+                                                 << menus.Where();
+        return ::testing::AssertionSuccess();
     }
 
     // The session ended, for the next one.
@@ -179,6 +173,7 @@ protected:
     std::unique_ptr<ChildProcess> m_manager;
     std::unique_ptr<ChildProcess> m_program;
     std::unique_ptr<ChildProcess> m_busy;
+    testsupport::KeyRecord m_keys;
 };
 
 TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
@@ -211,8 +206,8 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
         // none of the files saved before.
         const QString name = QString("%1alkname_file_%2").arg(QChar('a' + round)).arg(round);
         SCOPED_TRACE(name.toStdString());
-        const QString dialog = OpenSaveAll(main);
-        ASSERT_FALSE(dialog.isEmpty()) << "no dialog took the X focus";
+        QString dialog;
+        ASSERT_TRUE(OpenSaveAll(main, &dialog));
         const QStringList before = saved.entryList(QDir::Files);
         // The whole path, as a user types it: the dialog's completer opens
         // and closes its list on the way, at each folder.
@@ -222,7 +217,7 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
         // have gone by then.
         testsupport::CaughtUp(m_env, dialog);
         if (Shown().contains(dialog)) {
-            lost << name + ": Return not taken";
+            lost << name + ": Return not taken; " + QString::fromStdString(Menus().Where());
             ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}));
             ASSERT_TRUE(WaitFor([&] { return !Shown().contains(dialog); }));
             continue;
@@ -234,7 +229,8 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
             for (const QString& was : before)
                 added.removeAll(was);
             return !added.isEmpty() && Named("Data transmission").isEmpty();
-        })) << "nothing saved";
+        })) << "nothing saved; "
+            << Menus().Where();
         if (added != QStringList{name + ".rdda"})
             lost << name + ": saved as " + added.join(", ");
     }
@@ -280,25 +276,12 @@ protected:
         // window has the keys and the program has caught up.
         ASSERT_TRUE(Succeeds({"xdotool", "windowfocus", "--sync", main}));
         ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-        const QStringList before = Shown();
-        const auto menuShown = [&] {
-            for (const QString& w : Shown())
-                if (!before.contains(w))
-                    return true;
-            return false;
-        };
-        // The menu, a popup no manager maps, shows once the program has
-        // taken the click; clicked again where it did not.
-        bool menu = false;
-        for (int click = 0; click < 3 && !menu; ++click) {
-            ASSERT_TRUE(clickAt(main, at.menuButton));
-            menu = testsupport::CaughtUp(m_env, main) && menuShown();
-        }
-        ASSERT_TRUE(menu) << "no menu";
-        ASSERT_TRUE(Succeeds({"xdotool", "key", "Down", "Down", "Return"}));
+        ASSERT_TRUE(Menus().Choose(main, at.menuButton, 2));
         QString update;
-        ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }));
-        ASSERT_TRUE(WaitFor([&] { return focus() == update; })) << "the update never took the keys";
+        ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }))
+            << "no update dialog; " << Menus().Where();
+        ASSERT_TRUE(WaitFor([&] { return focus() == update; }))
+            << "the update never took the keys; " << Menus().Where();
         ASSERT_TRUE(clickAt(update, at.browse));
         QString open;
         ASSERT_TRUE(WaitFor([&] { return !(open = Named("Open")).isEmpty() && focus() == open; }))
