@@ -29,7 +29,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -310,15 +309,21 @@ protected:
                       .section('\n', 0, 0);
             return !box.isEmpty();
         })) << "no box of the lost link";
-        // The box ends by itself two seconds after it opens.
-        const auto seen = std::chrono::steady_clock::now();
+        // The box ends by itself two seconds after it opens: the Return
+        // comes late where the tools the test starts to find the box and
+        // press the key, each a process on a loaded machine, took longer.
+        // The program's key record tells whether the box took it.
+        const qint64 mark = m_keys.Mark();
         ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
-        late = std::chrono::steady_clock::now() - seen > std::chrono::seconds(1);
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        const QString taker = m_keys.FirstTaker(mark, "Return");
+        ASSERT_FALSE(taker.isEmpty()) << "the program never took the Return; " << Menus().Where();
+        late = taker != box && !Shown().contains(box);
         if (late)
             return;
         // Once the program has taken the key, the box has answered it.
-        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-        EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box";
+        EXPECT_EQ(taker, box) << "the Return went elsewhere while the box showed; " << Menus().Where();
+        EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box; " << Menus().Where();
         ASSERT_TRUE(WaitFor([&] { return !Shown().contains(box); }));
         ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
         ASSERT_TRUE(Shown().contains(open)) << "Return under the box answered the file dialog";
@@ -399,7 +404,7 @@ TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
     QStringList unproven;
     for (const char* manager : {"openbox", "jwm"}) {
         SCOPED_TRACE(manager);
-        // A session whose Return may have come after the box is run again.
+        // A session whose Return came after the box had ended is run again.
         bool late = true;
         for (int attempt = 0; attempt < 3 && late; ++attempt) {
             TypeAroundTheBox(manager, at, named, typed, late);
@@ -412,7 +417,7 @@ TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
             unproven << manager;
     }
     if (!unproven.isEmpty())
-        GTEST_SKIP() << "Return never came within a second of the box under "
+        GTEST_SKIP() << "Return never came before the box ended by itself under "
                      << unproven.join(", ").toStdString();
 }
 

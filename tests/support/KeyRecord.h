@@ -33,6 +33,16 @@ public:
         return QString::fromUtf8(file.readAll());
     }
 
+    // The window (its X number) the first press of `key` after `mark`
+    // reached, as the program took it; empty before any.
+    QString FirstTaker(qint64 mark, const QString& key) const {
+        const QString press = " press " + key + " (";
+        for (const QString& line : Since(mark).split('\n'))
+            if (const qsizetype at = line.indexOf(press); at >= 0)
+                return line.mid(line.indexOf(" to ", at) + 4).section(' ', 0, 0);
+        return {};
+    }
+
     // Its last `count` lines, for a failure's message.
     std::string Tail(int count = 40) const {
         const QStringList lines = Since(0).split('\n', Qt::SkipEmptyParts);
