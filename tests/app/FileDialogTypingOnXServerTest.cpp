@@ -281,10 +281,15 @@ protected:
             << "no update dialog; " << Menus().Where();
         ASSERT_TRUE(WaitFor([&] { return focus() == update; }))
             << "the update never took the keys; " << Menus().Where();
+        // Clicks in the dialog go by its place once the manager is done
+        // placing it, the program having taken what came before.
+        const auto placed =
+            testsupport::Placed(m_env, update, [&] { return testsupport::CaughtUp(m_env, update); });
+        ASSERT_TRUE(placed) << placed.message();
         ASSERT_TRUE(clickAt(update, at.browse));
         QString open;
         ASSERT_TRUE(WaitFor([&] { return !(open = Named("Open")).isEmpty() && focus() == open; }))
-            << "no file dialog with the keys";
+            << "no file dialog with the keys; " << Menus().Where();
         ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", named}));
         ASSERT_TRUE(testsupport::CaughtUp(m_env, open));
 
