@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -69,14 +70,26 @@ void WriteLine(const std::string& line) {
 }
 
 // Each key event as a window of the program takes it, with the record as
-// the event comes (the next line shows what it left).
+// the event comes (the next line shows what it left); and each click.
 class KeyEventTrace final : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !watched->isWindowType())
+        if (!watched->isWindowType())
+            return false;
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
+            // The clicks too: a key's way often follows a click's (a menu
+            // opened by its button).
+            const auto& mouse = *static_cast<QMouseEvent*>(e);
+            const QPoint at = mouse.position().toPoint();
+            WriteLine(std::string(e->type() == QEvent::MouseButtonPress ? "mouse press" : "mouse release") +
+                      " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " to " +
+                      WindowText(static_cast<QWindow*>(watched)) + PopupText());
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
             return false;
         const auto& key = *static_cast<QKeyEvent*>(e);
         const char* kind = key.type() == QEvent::KeyRelease ? "release"
