@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,8 +261,8 @@ protected:
     // A session under `manager` in which the link goes while the firmware
     // update's file dialog holds `named` in its field; Return pressed as
     // the box that tells of it shows, then `typed` in place of `named` and
-    // Return once the box has gone.  `late` when Return may have come after
-    // the box ended by itself: the session then shows nothing.
+    // Return once the box has gone.  `late` when Return came after the box
+    // ended by itself: the session then shows nothing.
     void TypeAroundTheBox(const char* manager, const UpdatePlaces& at, const QString& named,
                           const QString& typed, bool& late) {
         const QString main = StartSession(manager, false);
@@ -324,8 +325,10 @@ protected:
         const QString taker = m_keys.FirstTaker(mark, "Return");
         ASSERT_FALSE(taker.isEmpty()) << "the program never took the Return; " << Menus().Where();
         late = taker != box && !Shown().contains(box);
-        if (late)
+        if (late) {
+            std::cout << "[   NOTE   ] under " << manager << " the Return came after the box had ended\n";
             return;
+        }
         // Once the program has taken the key, the box has answered it.
         EXPECT_EQ(taker, box) << "the Return went elsewhere while the box showed; " << Menus().Where();
         EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box; " << Menus().Where();
