@@ -34,7 +34,9 @@ bool LayersWindow(const QWindow* window) {
 // Keys that reach a window of Qt's own (a menu, the file chooser) reached
 // the program as well: a key pressed there and held on as a window of the
 // layer opens (a menu's item chosen by its press) is held there, and comes
-// up in the program.  The layer's windows note their keys as they take them.
+// up in the program.  A key held as a window of the layer opened and let go
+// there came up all the same: its next press in the layer acts.  The
+// layer's windows note their keys as they take them.
 class KeysOfQtWindows final : public QObject {
 public:
     using QObject::QObject;
@@ -51,7 +53,7 @@ protected:
         if (key.type() == QEvent::KeyPress)
             NoteKeyPress(key);
         else if (!key.isAutoRepeat())
-            NoteKeyRelease(key);
+            KeyCameUpElsewhere(key);
         return false;
     }
 };
@@ -110,18 +112,29 @@ void WatchKeyboardLoss() {
             QMetaObject::Connection destroyed;
         };
         auto watch = std::make_shared<Watch>();
+        // A dialog of Qt's own going (the file chooser closed at Escape's
+        // or Return's press) takes with it the releases of the keys down:
+        // Wayland's compositor sends them to no window of the program, and
+        // a key held as a window of the layer opened is held no longer.  A
+        // menu going at a key's press is not so: the window its item opens
+        // takes the key held on, whose release still comes.
         QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [app, watch](QWindow* focus) {
             QObject::disconnect(watch->hidden);
             QObject::disconnect(watch->destroyed);
-            if (!LayersWindow(focus)) {
+            const bool layers = LayersWindow(focus);
+            if (!layers)
                 ForgetKeysDown();
+            if (!focus || (!layers && focus->type() == Qt::Popup))
                 return;
-            }
-            watch->hidden = QObject::connect(focus, &QWindow::visibleChanged, app, [](bool visible) {
+            void (*gone)() = layers ? &ForgetKeysDown : +[] {
+                ForgetKeysDown();
+                ForgetKeysHeldAtOpen();
+            };
+            watch->hidden = QObject::connect(focus, &QWindow::visibleChanged, app, [gone](bool visible) {
                 if (!visible)
-                    ForgetKeysDown();
+                    gone();
             });
-            watch->destroyed = QObject::connect(focus, &QObject::destroyed, app, [] { ForgetKeysDown(); });
+            watch->destroyed = QObject::connect(focus, &QObject::destroyed, app, gone);
         });
         return true;
     }();

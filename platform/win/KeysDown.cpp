@@ -47,6 +47,11 @@ void KeyCameUpUnseen(quint32 scanCode) {
     TraceKeyRecord("a key came up where no window of the program saw it");
 }
 
+void KeyCameUpElsewhere(const QKeyEvent& e) {
+    if (const quint32 key = KeyOf(e))
+        KeyCameUpUnseen(key);
+}
+
 void HoldKeysAtOpen() {
     auto& held = Input().heldAtOpen;
     held.clear();

@@ -22,6 +22,9 @@ void ForgetKeysDown();
 // The key of the hardware's `scanCode` came up where no window of the
 // program sees it: it is down no longer, nor held since an opening.
 void KeyCameUpUnseen(quint32 scanCode);
+// The key came up in a window of the program that is none of the layer's
+// (a Qt menu or dialog): it is down no longer, nor held since an opening.
+void KeyCameUpElsewhere(const QKeyEvent& e);
 
 // A key already down as a window or a menu opens acts there only once
 // pressed anew, whatever opened it: its repeats would answer what it opened

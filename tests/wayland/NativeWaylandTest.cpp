@@ -13,6 +13,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/DrawnFrame.h"
 #include "platform/win/InputState.h"
+#include "platform/win/QtFileDialog.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/CaptionSight.h"
 #include "tests/app/DialogSteps.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -1093,6 +1095,105 @@ protected:
 };
 
 class NativeWaylandDesktopKeysAtScaleTwo : public NativeWaylandDesktopKeys {};
+
+// Qt's file dialog closed at Escape's press: the compositor sends the key's
+// release to no window of the program, the dialog's surface being gone.  The
+// key is up all the same, and the first Escape in the next menu closes it.
+class NativeWaylandDesktopEscape : public NativeWaylandDesktopKeys {
+protected:
+    void EscapeAfterTheFileDialog() {
+        using Clock = std::chrono::steady_clock;
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Shown());
+        ASSERT_TRUE(Active());
+        ASSERT_TRUE(FindSeatOffset()) << "the pointer's moves never showed where the screen lies";
+        // The dialog and the menu run their own loops inside the test's
+        // waits: the steps in them go by a timer, and one left open a
+        // minute is closed here, for the wait to end and fail.
+        const auto fileDialog = [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
+        enum { kOpening, kEscaped, kClosed } dialog = kOpening;
+        auto since = Clock::now();
+        QTimer watchDialog;
+        QObject::connect(&watchDialog, &QTimer::timeout, [&] {
+            QFileDialog* d = fileDialog();
+            if (dialog == kOpening && d && d->windowHandle() && d->windowHandle()->isExposed() &&
+                d->isActiveWindow()) {
+                dialog = kEscaped;
+                since = Clock::now();
+                EXPECT_TRUE(waylandtest::SeatInput({"keydown", "Escape"}));
+            } else if (dialog == kEscaped && !d) {
+                // A person's stroke: let go once the press has closed it.
+                dialog = kClosed;
+                watchDialog.stop();
+                EXPECT_TRUE(waylandtest::SeatInput({"keyup", "Escape"}));
+            } else if (d && Clock::now() - since > std::chrono::minutes(1)) {
+                watchDialog.stop();
+                waylandtest::SeatInput({"keyup", "Escape"});
+                d->reject();
+            }
+        });
+        watchDialog.start(1);
+        // Save As PC Presets File, as the preset menu's item gives it, in
+        // the program's file dialog.
+        const platform::win::QtFileDialog files;
+        View()->PostMessage(WM_COMMAND, 725, 0);
+        const bool closed = Until([&] { return dialog == kClosed; });
+        watchDialog.stop();
+        ASSERT_TRUE(closed) << (dialog == kOpening ? "no file dialog took the keys"
+                                                   : "Escape left the file dialog open");
+        ASSERT_TRUE(Active()) << "the main window never took the keys back";
+
+        // A Shift after the Escape, seen once the Escape has been taken: the
+        // compositor keeps the order of the input.
+        struct ShiftSeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject* watched, QEvent* e) override {
+                if (watched->isWindowType() && e->type() == QEvent::KeyRelease &&
+                    static_cast<QKeyEvent*>(e)->key() == Qt::Key_Shift)
+                    seen = true;
+                return false;
+            }
+        } shift;
+        qApp->installEventFilter(&shift);
+        enum { kShowing, kPressed, kJudged } menu = kShowing;
+        bool stayed = false;
+        QTimer watchMenu;
+        QObject::connect(&watchMenu, &QTimer::timeout, [&] {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == kShowing && open && open->windowHandle() && open->windowHandle()->isExposed()) {
+                menu = kPressed;
+                since = Clock::now();
+                EXPECT_TRUE(waylandtest::SeatInput({"key", "Escape", "key", "shift"}));
+            } else if (menu == kPressed && shift.seen) {
+                menu = kJudged;
+                stayed = open != nullptr;
+                if (open)
+                    open->close();
+                watchMenu.stop();
+            } else if (open && menu == kPressed && Clock::now() - since > std::chrono::minutes(1)) {
+                watchMenu.stop();
+                open->close();
+            }
+        });
+        watchMenu.start(1);
+        CWnd* button = View()->GetDlgItem(int(apptest::kPresetMenuButton));
+        ASSERT_NE(button, nullptr);
+        CRect rc;
+        button->GetWindowRect(&rc);
+        clock->Advance(1000);
+        ASSERT_TRUE(Seat({"mousemove", QPoint(rc.CenterPoint().x, rc.CenterPoint().y), "click", "1"}));
+        const bool judged = Until([&] { return menu == kJudged; });
+        watchMenu.stop();
+        qApp->removeEventFilter(&shift);
+        ASSERT_TRUE(judged) << (menu == kShowing ? "no menu showed at the click on PRESET"
+                                                 : "the Shift after the Escape never came");
+        EXPECT_FALSE(stayed) << "the menu stayed open after one Escape";
+    }
+};
+
+TEST_F(NativeWaylandDesktopEscape, OneEscapeClosesTheMenuAfterTheFileDialogClosedByEscape) {
+    EscapeAfterTheFileDialog();
+}
 
 TEST_F(NativeWaylandDesktopKeys, MaximiseAndFullScreenOnTheMainWindowAndADialog) {
     MainWindowAndDialog();
