@@ -84,6 +84,14 @@ protected:
         m_env = testsupport::XSessionEnvironment(m_xvfb->Display(), m_home);
         m_env.insert("LANG", "C.UTF-8");
         m_env.remove("QT_IM_MODULE");
+        // The server repeats a key whose release comes later than its
+        // repeat delay: on a loaded machine the tool typing a name, or the
+        // server itself, can be held off that long between a key's press
+        // and its release, and the name took a doubled letter no one typed.
+        if (!Succeeds({"xset", "r", "off"})) {
+            ADD_FAILURE() << "xset could not turn the server's key repeat off";
+            return {};
+        }
         m_manager = std::make_unique<ChildProcess>();
         if (!m_manager->Start(m_env, {"taskset", "-c", testsupport::OneCpu(), manager}) || !WaitFor([&] {
                 return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
@@ -177,7 +185,7 @@ protected:
 };
 
 TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
-    for (const char* tool : {"Xvfb", "jwm", "xdotool", "xprop", "taskset"})
+    for (const char* tool : {"Xvfb", "jwm", "xdotool", "xprop", "xset", "taskset"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
 #ifndef KT_PING_WINDOW
@@ -268,9 +276,14 @@ protected:
         const QString main = StartSession(manager, false);
         ASSERT_FALSE(main.isEmpty());
         const auto focus = [&] { return Run({"xdotool", "getwindowfocus"}); };
+        // The pointer leaves once the program has taken the click: under
+        // load a release followed at once by the pointer's leaving reached
+        // the program where the pointer had gone, and the button, released
+        // outside itself, did nothing.
         const auto clickAt = [&](const QString& window, QPoint point) {
             return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(point.x()),
-                             QString::number(point.y()), "click", "1", "mousemove", "0", "0"});
+                             QString::number(point.y()), "click", "1"}) &&
+                   testsupport::CaughtUp(m_env, window) && Succeeds({"xdotool", "mousemove", "0", "0"});
         };
         // The update from the system menu, its second item, once the main
         // window has the keys and the program has caught up.
@@ -368,7 +381,8 @@ protected:
 // box has ended by itself, what is typed goes to the field again, and the
 // file named there is the one the update takes.  Under either manager.
 TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
-    for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xclip", "taskset", "ping"})
+    for (const char* tool :
+         {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xset", "xclip", "taskset", "ping"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
 #ifndef KT_PING_WINDOW

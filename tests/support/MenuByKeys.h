@@ -44,10 +44,8 @@ public:
     // came before.  `*menu` is that window.
     ::testing::AssertionResult Open(const QString& window, QPoint at, QString* menu) {
         const QStringList before = Shown();
-        // The pointer leaves after the click: no item is chosen by its
-        // hovering.
         if (!Xdotool(m_env, {"mousemove", "--window", window, QString::number(at.x()),
-                             QString::number(at.y()), "click", "1", "mousemove", "0", "0"}))
+                             QString::number(at.y()), "click", "1"}))
             return Failed("the click on the menu's button: xdotool failed");
         if (!WaitFor([&] {
                 for (const QString& w : Shown())
@@ -60,6 +58,12 @@ public:
         // under it.
         if (!CaughtUp(m_env, *menu))
             return Failed("the menu: it went, or the program never answered, before any key");
+        // The pointer leaves once the program has taken the click, so that
+        // no item is chosen by its hovering.  Not sooner: under load the
+        // program got the click's release where the pointer had gone, and
+        // the button, released outside itself, opened nothing.
+        if (!Xdotool(m_env, {"mousemove", "0", "0"}))
+            return Failed("the pointer's leaving: xdotool failed");
         return ::testing::AssertionSuccess();
     }
 
