@@ -1,6 +1,7 @@
 #include "platform/win/KeysDown.h"
 
 #include "platform/win/InputState.h"
+#include "platform/win/KeyRecordTrace.h"
 #include "platform/win/KeyTranslation.h"
 
 #include <QKeyEvent>
@@ -37,11 +38,13 @@ UINT NoteKeyRelease(const QKeyEvent& e) {
 
 void ForgetKeysDown() {
     Input().keysDown.clear();
+    TraceKeyRecord("keys down forgotten");
 }
 
 void KeyCameUpUnseen(quint32 scanCode) {
     Input().keysDown.erase(scanCode);
     Input().heldAtOpen.remove(scanCode);
+    TraceKeyRecord("a key came up where no window of the program saw it");
 }
 
 void KeyCameUpElsewhere(const QKeyEvent& e) {
@@ -54,6 +57,7 @@ void HoldKeysAtOpen() {
     held.clear();
     for (const auto& [key, virtualKey] : Input().keysDown)
         held.insert(key);
+    TraceKeyRecord("keys down held at an opening");
 }
 
 bool HeldSinceOpen(const QKeyEvent& e) {
@@ -63,11 +67,14 @@ bool HeldSinceOpen(const QKeyEvent& e) {
         return false;
     if (e.type() == QEvent::KeyRelease)
         held.remove(code);
+    TraceKeyRecord(e.type() == QEvent::KeyRelease ? "release ends a hold"
+                                                  : "press ignored, held since an opening");
     return true;
 }
 
 void ForgetKeysHeldAtOpen() {
     Input().heldAtOpen.clear();
+    TraceKeyRecord("holds forgotten");
 }
 
 } // namespace platform::win

@@ -8,6 +8,8 @@
 #include "tests/app/AppFixture.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KeyRecord.h"
+#include "tests/support/MenuByKeys.h"
 #include "tests/support/Xvfb.h"
 
 #include <QFileInfo>
@@ -83,6 +85,7 @@ protected:
         remote.insert("QT_XCB_NO_MITSHM", "1");
         remote.insert("LANG", "C.UTF-8");
         remote.remove("QT_IM_MODULE");
+        m_keys.AskOf(remote);
         ASSERT_TRUE(m_program.Start(remote, {KT_PROGRAM}));
         ASSERT_TRUE(WaitFor([&] { return !(main = Visible("^KAVRO-TUNE$")).isEmpty(); }))
             << m_program.process.readAllStandardError().toStdString();
@@ -110,6 +113,7 @@ protected:
     std::unique_ptr<testsupport::Xvfb> m_server;
     QTemporaryDir m_home;
     ChildProcess m_program;
+    testsupport::KeyRecord m_keys;
 };
 
 TEST_F(DelayedDisplay, ABurstOfKeysIsHandledWithoutARoundTripEach) {
@@ -124,15 +128,15 @@ TEST_F(DelayedDisplay, ABurstOfKeysIsHandledWithoutARoundTripEach) {
     // The firmware update open, its path edit with the keys and its text
     // selected, all while the link is fast.
     ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", main, QString::number(m_menuButton.x()),
-                         QString::number(m_menuButton.y()), "click", "1", "mousemove", "0", "0"}));
-    ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-    ASSERT_TRUE(Xdotool({"key", "Down", "Down", "Return"}));
+    testsupport::MenuByKeys menus(m_env, m_program.process.processId(), &m_keys);
+    ASSERT_TRUE(menus.Choose(main, m_menuButton, 2));
     QString dialog;
-    ASSERT_TRUE(WaitFor([&] { return !(dialog = Visible("^Device Firmware Update$")).isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = Visible("^Device Firmware Update$")).isEmpty(); }))
+        << "step failed: the dialog: none showed; " << menus.Where();
     ASSERT_TRUE(WaitFor([&] {
         return Run({"xdotool", "getwindowfocus"}).trimmed() == dialog;
-    })) << "the dialog never had the X focus";
+    })) << "step failed: the dialog never had the X focus; "
+        << menus.Where();
     ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
     ASSERT_TRUE(testsupport::CaughtUp(m_env, dialog));
 

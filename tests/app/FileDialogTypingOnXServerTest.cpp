@@ -13,6 +13,8 @@
 #include "tests/app/PresetMenu.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KeyRecord.h"
+#include "tests/support/MenuByKeys.h"
 #include "tests/support/OneCpu.h"
 #include "tests/support/Settled.h"
 #include "tests/support/Xvfb.h"
@@ -27,8 +29,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +84,14 @@ protected:
         m_env = testsupport::XSessionEnvironment(m_xvfb->Display(), m_home);
         m_env.insert("LANG", "C.UTF-8");
         m_env.remove("QT_IM_MODULE");
+        // The server repeats a key whose release comes later than its
+        // repeat delay: on a loaded machine the tool typing a name, or the
+        // server itself, can be held off that long between a key's press
+        // and its release, and the name took a doubled letter no one typed.
+        if (!Succeeds({"xset", "r", "off"})) {
+            ADD_FAILURE() << "xset could not turn the server's key repeat off";
+            return {};
+        }
         m_manager = std::make_unique<ChildProcess>();
         if (!m_manager->Start(m_env, {"taskset", "-c", testsupport::OneCpu(), manager}) || !WaitFor([&] {
                 return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
@@ -96,6 +106,7 @@ protected:
         QProcessEnvironment env = m_env;
         env.insert("KT_DEVICE_IP", "127.0.0.1");
         env.insert("KT_DEVICE_PORT", QString::number(m_simulator.Port()));
+        m_keys.AskOf(env);
         const QString cpu = testsupport::OneCpu();
         m_program = std::make_unique<ChildProcess>();
         if (!m_program->Start(env,
@@ -133,32 +144,23 @@ protected:
         return main;
     }
 
-    // Save All from the preset menu, by keys; the dialog that took the X
-    // focus, or nothing.
-    QString OpenSaveAll(const QString& main) {
-        const QStringList before = Shown();
-        if (!Succeeds({"xdotool", "mousemove", "--window", main, QString::number(m_presetButton.x()),
-                       QString::number(m_presetButton.y()), "click", "1"}) ||
-            !WaitFor([&] { return Shown().size() > before.size(); }))
-            return {};
-        // The keys go once the program has taken the click and holds the
-        // menu, as a user sees it drawn: sent sooner, on a loaded machine
-        // they reached the main window before the menu had the keyboard.
-        if (!testsupport::CaughtUp(m_env, main))
-            return {};
-        QStringList keys{"xdotool", "key"};
-        for (int i = 0; i < kSaveAllPresetsPosition; ++i)
-            keys << "Down";
-        if (!Succeeds(keys << "Return"))
-            return {};
-        QString dialog;
-        WaitFor([&] {
-            const QString focus = Run({"xdotool", "getwindowfocus"});
-            if (focus != main && !before.contains(focus) && Shown().contains(focus))
-                dialog = focus;
-            return !dialog.isEmpty();
-        });
-        return dialog;
+    // The program's menus chosen from by keys, its windows, and where the
+    // keys went, for a failure's message.
+    testsupport::MenuByKeys Menus() const {
+        return testsupport::MenuByKeys(m_env, m_program->process.processId(), &m_keys);
+    }
+
+    // Save All from the preset menu, by keys; `*dialog` is the dialog that
+    // took the X focus.
+    ::testing::AssertionResult OpenSaveAll(const QString& main, QString* dialog) {
+        testsupport::MenuByKeys menus = Menus();
+        const QStringList before = menus.Shown();
+        if (auto chosen = menus.Choose(main, m_presetButton, kSaveAllPresetsPosition); !chosen)
+            return chosen;
+        if ((*dialog = menus.NewFocus(before)).isEmpty())
+            return ::testing::AssertionFailure() << "step failed: the dialog: none took the X focus\n"
+                                                 << menus.Where();
+        return ::testing::AssertionSuccess();
     }
 
     // The session ended, for the next one.
@@ -179,10 +181,11 @@ protected:
     std::unique_ptr<ChildProcess> m_manager;
     std::unique_ptr<ChildProcess> m_program;
     std::unique_ptr<ChildProcess> m_busy;
+    testsupport::KeyRecord m_keys;
 };
 
 TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
-    for (const char* tool : {"Xvfb", "jwm", "xdotool", "xprop", "taskset"})
+    for (const char* tool : {"Xvfb", "jwm", "xdotool", "xprop", "xset", "taskset"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
 #ifndef KT_PING_WINDOW
@@ -211,8 +214,8 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
         // none of the files saved before.
         const QString name = QString("%1alkname_file_%2").arg(QChar('a' + round)).arg(round);
         SCOPED_TRACE(name.toStdString());
-        const QString dialog = OpenSaveAll(main);
-        ASSERT_FALSE(dialog.isEmpty()) << "no dialog took the X focus";
+        QString dialog;
+        ASSERT_TRUE(OpenSaveAll(main, &dialog));
         const QStringList before = saved.entryList(QDir::Files);
         // The whole path, as a user types it: the dialog's completer opens
         // and closes its list on the way, at each folder.
@@ -222,7 +225,7 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
         // have gone by then.
         testsupport::CaughtUp(m_env, dialog);
         if (Shown().contains(dialog)) {
-            lost << name + ": Return not taken";
+            lost << name + ": Return not taken; " + QString::fromStdString(Menus().Where());
             ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}));
             ASSERT_TRUE(WaitFor([&] { return !Shown().contains(dialog); }));
             continue;
@@ -234,7 +237,8 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
             for (const QString& was : before)
                 added.removeAll(was);
             return !added.isEmpty() && Named("Data transmission").isEmpty();
-        })) << "nothing saved";
+        })) << "nothing saved; "
+            << Menus().Where();
         if (added != QStringList{name + ".rdda"})
             lost << name + ": saved as " + added.join(", ");
     }
@@ -265,44 +269,41 @@ protected:
     // A session under `manager` in which the link goes while the firmware
     // update's file dialog holds `named` in its field; Return pressed as
     // the box that tells of it shows, then `typed` in place of `named` and
-    // Return once the box has gone.  `late` when Return may have come after
-    // the box ended by itself: the session then shows nothing.
+    // Return once the box has gone.  `late` when Return came after the box
+    // ended by itself: the session then shows nothing.
     void TypeAroundTheBox(const char* manager, const UpdatePlaces& at, const QString& named,
                           const QString& typed, bool& late) {
         const QString main = StartSession(manager, false);
         ASSERT_FALSE(main.isEmpty());
         const auto focus = [&] { return Run({"xdotool", "getwindowfocus"}); };
+        // The pointer leaves once the program has taken the click: under
+        // load a release followed at once by the pointer's leaving reached
+        // the program where the pointer had gone, and the button, released
+        // outside itself, did nothing.
         const auto clickAt = [&](const QString& window, QPoint point) {
             return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(point.x()),
-                             QString::number(point.y()), "click", "1", "mousemove", "0", "0"});
+                             QString::number(point.y()), "click", "1"}) &&
+                   testsupport::CaughtUp(m_env, window) && Succeeds({"xdotool", "mousemove", "0", "0"});
         };
         // The update from the system menu, its second item, once the main
         // window has the keys and the program has caught up.
         ASSERT_TRUE(Succeeds({"xdotool", "windowfocus", "--sync", main}));
         ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-        const QStringList before = Shown();
-        const auto menuShown = [&] {
-            for (const QString& w : Shown())
-                if (!before.contains(w))
-                    return true;
-            return false;
-        };
-        // The menu, a popup no manager maps, shows once the program has
-        // taken the click; clicked again where it did not.
-        bool menu = false;
-        for (int click = 0; click < 3 && !menu; ++click) {
-            ASSERT_TRUE(clickAt(main, at.menuButton));
-            menu = testsupport::CaughtUp(m_env, main) && menuShown();
-        }
-        ASSERT_TRUE(menu) << "no menu";
-        ASSERT_TRUE(Succeeds({"xdotool", "key", "Down", "Down", "Return"}));
+        ASSERT_TRUE(Menus().Choose(main, at.menuButton, 2));
         QString update;
-        ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }));
-        ASSERT_TRUE(WaitFor([&] { return focus() == update; })) << "the update never took the keys";
+        ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }))
+            << "no update dialog; " << Menus().Where();
+        ASSERT_TRUE(WaitFor([&] { return focus() == update; }))
+            << "the update never took the keys; " << Menus().Where();
+        // Clicks in the dialog go by its place once the manager is done
+        // placing it, the program having taken what came before.
+        const auto placed =
+            testsupport::Placed(m_env, update, [&] { return testsupport::CaughtUp(m_env, update); });
+        ASSERT_TRUE(placed) << placed.message();
         ASSERT_TRUE(clickAt(update, at.browse));
         QString open;
         ASSERT_TRUE(WaitFor([&] { return !(open = Named("Open")).isEmpty() && focus() == open; }))
-            << "no file dialog with the keys";
+            << "no file dialog with the keys; " << Menus().Where();
         ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", named}));
         ASSERT_TRUE(testsupport::CaughtUp(m_env, open));
 
@@ -327,15 +328,23 @@ protected:
                       .section('\n', 0, 0);
             return !box.isEmpty();
         })) << "no box of the lost link";
-        // The box ends by itself two seconds after it opens.
-        const auto seen = std::chrono::steady_clock::now();
+        // The box ends by itself two seconds after it opens: the Return
+        // comes late where the tools the test starts to find the box and
+        // press the key, each a process on a loaded machine, took longer.
+        // The program's key record tells whether the box took it.
+        const qint64 mark = m_keys.Mark();
         ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
-        late = std::chrono::steady_clock::now() - seen > std::chrono::seconds(1);
-        if (late)
-            return;
-        // Once the program has taken the key, the box has answered it.
         ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-        EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box";
+        const QString taker = m_keys.FirstTaker(mark, "Return");
+        ASSERT_FALSE(taker.isEmpty()) << "the program never took the Return; " << Menus().Where();
+        late = taker != box && !Shown().contains(box);
+        if (late) {
+            std::cout << "[   NOTE   ] under " << manager << " the Return came after the box had ended\n";
+            return;
+        }
+        // Once the program has taken the key, the box has answered it.
+        EXPECT_EQ(taker, box) << "the Return went elsewhere while the box showed; " << Menus().Where();
+        EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box; " << Menus().Where();
         ASSERT_TRUE(WaitFor([&] { return !Shown().contains(box); }));
         ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
         ASSERT_TRUE(Shown().contains(open)) << "Return under the box answered the file dialog";
@@ -372,7 +381,8 @@ protected:
 // box has ended by itself, what is typed goes to the field again, and the
 // file named there is the one the update takes.  Under either manager.
 TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
-    for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xclip", "taskset", "ping"})
+    for (const char* tool :
+         {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xset", "xclip", "taskset", "ping"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
 #ifndef KT_PING_WINDOW
@@ -416,7 +426,7 @@ TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
     QStringList unproven;
     for (const char* manager : {"openbox", "jwm"}) {
         SCOPED_TRACE(manager);
-        // A session whose Return may have come after the box is run again.
+        // A session whose Return came after the box had ended is run again.
         bool late = true;
         for (int attempt = 0; attempt < 3 && late; ++attempt) {
             TypeAroundTheBox(manager, at, named, typed, late);
@@ -429,7 +439,7 @@ TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
             unproven << manager;
     }
     if (!unproven.isEmpty())
-        GTEST_SKIP() << "Return never came within a second of the box under "
+        GTEST_SKIP() << "Return never came before the box ended by itself under "
                      << unproven.join(", ").toStdString();
 }
 

@@ -12,6 +12,8 @@
 #include "tests/app/PresetMenu.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KeyRecord.h"
+#include "tests/support/MenuByKeys.h"
 #include "tests/support/Settled.h"
 #include "tests/support/ShownPlace.h"
 #include "tests/support/Xvfb.h"
@@ -313,6 +315,7 @@ protected:
             xrdb.closeWriteChannel();
             ASSERT_TRUE(xrdb.waitForFinished(30000) && xrdb.exitCode() == 0) << "xrdb failed";
         }
+        m_keys.AskOf(program);
         m_program = std::make_unique<ChildProcess>();
         ASSERT_TRUE(m_program->Start(program, {KT_PROGRAM}));
         m_search = {"xdotool", "search", "--onlyvisible", "--pid",
@@ -360,16 +363,15 @@ protected:
     QString OpenFromSystemMenu(const QString& main, QPoint systemButton, int position,
                                const QString& caption) {
         const qsizetype from = m_roots->Text().size();
-        if (!Click(main, systemButton) || Shown(from, true).isEmpty()) {
-            ADD_FAILURE() << "no system menu";
+        testsupport::MenuByKeys menus(m_env, m_program->process.processId(), &m_keys);
+        if (const auto chosen = menus.Choose(main, systemButton * m_factor, position); !chosen) {
+            ADD_FAILURE() << chosen.message();
             return {};
         }
-        QStringList keys{"xdotool", "key"};
-        for (int i = 0; i < position; ++i)
-            keys << "Down";
-        Run(keys << "Return");
         if (Shown(from, false).isEmpty()) {
-            ADD_FAILURE() << "no dialog: " << m_roots->Text().mid(from).toStdString();
+            ADD_FAILURE() << "step failed: the dialog: none mapped: "
+                          << m_roots->Text().mid(from).toStdString() << "\n"
+                          << menus.Where();
             return {};
         }
         // The system menu may still be closing as the dialog shows: the
@@ -382,7 +384,8 @@ protected:
                         dialog = w;
                 return !dialog.isEmpty();
             })) {
-            ADD_FAILURE() << "no " << caption.toStdString() << " shown: " << Run(m_search).toStdString();
+            ADD_FAILURE() << "step failed: the dialog: no " << caption.toStdString() << " shown; "
+                          << menus.Where();
             return {};
         }
         // Clicks in the dialog go by its place once the manager is done.
@@ -431,6 +434,7 @@ protected:
     std::unique_ptr<ChildProcess> m_manager;
     std::unique_ptr<Xev> m_roots;
     std::unique_ptr<ChildProcess> m_program;
+    testsupport::KeyRecord m_keys;
     QStringList m_search;
     int m_factor = 1; // device pixels per pixel of Qt's in the session
 };

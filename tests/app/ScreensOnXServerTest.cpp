@@ -8,6 +8,8 @@
 #include "tests/app/AppFixture.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KeyRecord.h"
+#include "tests/support/MenuByKeys.h"
 #include "tests/support/ShownPlace.h"
 #include "tests/support/Xvfb.h"
 
@@ -130,6 +132,7 @@ protected:
             ADD_FAILURE() << "xev never heard the root";
             return {};
         }
+        m_keys.AskOf(m_env);
         m_program = std::make_unique<testsupport::ChildProcess>();
         if (!m_program->Start(m_env, {KT_PROGRAM}))
             return {};
@@ -147,6 +150,7 @@ protected:
     std::unique_ptr<testsupport::ChildProcess> m_roots;
     QString m_log;
     std::unique_ptr<testsupport::ChildProcess> m_program;
+    testsupport::KeyRecord m_keys;
 };
 
 // At twice the scale the main window takes more room than a small screen
@@ -210,17 +214,16 @@ TEST_F(ScreensOnXServer, ADialogOpensOnTheMonitorThatShowsTheMostOfItsOwner) {
     ASSERT_TRUE(Succeeds({"xdotool", "windowmove", main, "2700", QString::number(opened.y())}));
     ASSERT_TRUE(WaitFor([&] { return Geometry(main).x() == 2700; }));
     // The about box, 4th in the system menu.
-    ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", main, QString::number(systemButton.x()),
-                          QString::number(systemButton.y()), "click", "1"}));
-    ASSERT_TRUE(WaitFor([&] { return Windows().size() == 2; })) << "no system menu";
-    ASSERT_TRUE(Succeeds({"xdotool", "key", "Down", "Down", "Down", "Down", "Return"}));
+    testsupport::MenuByKeys menus(m_env, m_program->process.processId(), &m_keys);
+    ASSERT_TRUE(menus.Choose(main, systemButton, 4));
     QString about;
     ASSERT_TRUE(WaitFor([&] {
         for (const QString& w : Windows())
             if (w != main && Run({"xwininfo", "-id", w}).contains("\"About\""))
                 about = w;
         return !about.isEmpty();
-    })) << "no about box";
+    })) << "step failed: the about box: none showed; "
+        << menus.Where();
     QRect dialog;
     ASSERT_TRUE(ShownAndStaying(about, &dialog));
     EXPECT_TRUE(right.contains(dialog)) << Text(dialog);

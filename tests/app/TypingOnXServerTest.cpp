@@ -12,6 +12,8 @@
 #include "tests/app/DialogSteps.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KeyRecord.h"
+#include "tests/support/MenuByKeys.h"
 #include "tests/support/Xvfb.h"
 
 #include <QDir>
@@ -72,6 +74,7 @@ protected:
         if (m_desktop) {
             ASSERT_TRUE(m_desktop(m_env));
         }
+        m_keys.AskOf(m_env);
         m_program = std::make_unique<ChildProcess>();
         ASSERT_TRUE(m_program->Start(m_env, {KT_PROGRAM}));
         QString main;
@@ -93,24 +96,22 @@ protected:
         // without a window manager only the program moves them to the dialog.
         ASSERT_TRUE(Xdotool({"windowfocus", "--sync", main}));
         ASSERT_TRUE(testsupport::CaughtUp(m_env, main)) << "the program never took the keys";
-        const int before = int(Visible("").size());
-        ASSERT_TRUE(Xdotool({"mousemove", "--window", main, QString::number(menuButton.x()),
-                             QString::number(menuButton.y()), "click", "1", "mousemove", "0", "0"}));
-        ASSERT_TRUE(WaitFor([&] { return int(Visible("").size()) > before; })) << "no menu";
         // Its second item.
-        ASSERT_TRUE(Xdotool({"key", "Down", "Down", "Return"}));
+        testsupport::MenuByKeys menus(m_env, m_program->process.processId(), &m_keys);
+        ASSERT_TRUE(menus.Choose(main, menuButton, 2));
         // Keys typed before the X server gives the dialog the focus go to
         // another window (the one under the pointer, where no manager
         // focuses windows).
         QString dialog;
-        ASSERT_TRUE(
-            WaitFor([&] { return !(dialog = Visible("^Device Firmware Update$").value(0)).isEmpty(); }));
+        ASSERT_TRUE(WaitFor([&] {
+            return !(dialog = Visible("^Device Firmware Update$").value(0)).isEmpty();
+        })) << "step failed: the dialog: none showed; "
+            << menus.Where();
         QString focus;
         ASSERT_TRUE(WaitFor([&] {
             return (focus = Run({"xdotool", "getwindowfocus"}).trimmed()) == dialog;
-        })) << "the X focus is on "
-            << focus.toStdString() << " (" << Run({"xdotool", "getwindowname", focus}).trimmed().toStdString()
-            << "), not on the dialog " << dialog.toStdString();
+        })) << "step failed: the dialog "
+            << dialog.toStdString() << " never took the X focus; " << menus.Where();
     }
     // The path edit's text, selected and copied; waits for `expected`.
     // Copied again at each look: an input method's commit may come after
@@ -270,6 +271,7 @@ protected:
     std::unique_ptr<ChildProcess> m_bus;
     std::unique_ptr<ChildProcess> m_fcitx;
     std::unique_ptr<ChildProcess> m_program;
+    testsupport::KeyRecord m_keys;
     // The processor of the tests that run online.
     sim::SimProcessor m_processor;
     sim::SimTcpServer m_simulator{m_processor};

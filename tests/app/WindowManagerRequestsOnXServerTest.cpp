@@ -20,6 +20,8 @@
 #include "tests/link/DistinctPresets.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KeyRecord.h"
+#include "tests/support/MenuByKeys.h"
 #include "tests/support/Settled.h"
 #include "tests/support/Xvfb.h"
 
@@ -225,6 +227,7 @@ protected:
             m_env.insert("KT_DEVICE_IP", "127.0.0.1");
             m_env.insert("KT_DEVICE_PORT", QString::number(m_server.Port()));
         }
+        m_keys.AskOf(m_env);
         m_program = std::make_unique<ChildProcess>();
         if (!m_program->Start(m_env, {KT_PROGRAM}))
             return {};
@@ -284,31 +287,27 @@ protected:
         return lines.join(", ").toStdString();
     }
 
+    // The program's menus chosen from by keys, and where the keys went.
+    testsupport::MenuByKeys Menus() const {
+        return testsupport::MenuByKeys(m_env, m_program->process.processId(), &m_keys);
+    }
     // Opens the menu of the button at `at` in `window` and chooses its item
-    // at `position` (from 1) by keys; false when no menu came.
-    bool Choose(const QString& window, QPoint at, int position) {
-        const int before = int(Run(Search()).split('\n', Qt::SkipEmptyParts).size());
-        if (!Succeeds({"xdotool", "mousemove", "--window", window, QString::number(at.x()),
-                       QString::number(at.y()), "click", "1"}) ||
-            !WaitFor([&] { return Run(Search()).split('\n', Qt::SkipEmptyParts).size() > before; }))
-            return false;
-        QStringList keys{"xdotool", "key"};
-        for (int i = 0; i < position; ++i)
-            keys << "Down";
-        return Succeeds(keys << "Return");
+    // at `position` (from 1) by keys; the step that failed, if one did.
+    ::testing::AssertionResult Choose(const QString& window, QPoint at, int position) {
+        return Menus().Choose(window, at, position);
     }
     // Starts Load All Presets from `file` as a user does, through the file
     // dialog; true once the transfer's notice shows.
     ::testing::AssertionResult StartLoadAll(const QString& main, const CString& file) {
-        if (!Choose(main, m_presetButton, kLoadAllPresetsPosition))
-            return ::testing::AssertionFailure() << "no preset menu";
+        if (auto chosen = Choose(main, m_presetButton, kLoadAllPresetsPosition); !chosen)
+            return chosen << " (the preset menu)";
         QString dialog;
         if (!WaitFor([&] {
                 const QStringList shown = Run(Search()).split('\n', Qt::SkipEmptyParts);
                 return shown.size() == 2 && (dialog = shown[0] == main ? shown[1] : shown[0]).size() > 0 &&
                        Run({"xdotool", "getwindowfocus"}) == dialog;
             }))
-            return ::testing::AssertionFailure() << "no file dialog with the keys";
+            return ::testing::AssertionFailure() << "no file dialog with the keys; " << Menus().Where();
         if (!Succeeds({"xdotool", "type", QString::fromStdString(file)}) ||
             !Succeeds({"xdotool", "key", "Return"}) || !WaitFor([&] { return !Notice().isEmpty(); }))
             return ::testing::AssertionFailure() << "no notice";
@@ -427,6 +426,7 @@ protected:
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<ChildProcess> m_manager;
     std::unique_ptr<ChildProcess> m_program;
+    testsupport::KeyRecord m_keys;
 };
 
 // Load All Presets from a file: Alt+F4 or the manager's close while the
@@ -473,10 +473,10 @@ TEST_F(WindowManagerRequestsOnXServer, ACloseRequestToThePresetDialogDuringAReca
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
     const QString main = StartSession("openbox");
     ASSERT_FALSE(main.isEmpty());
-    ASSERT_TRUE(Choose(main, m_presetButton, kLoadMachinePresetPosition)) << "no preset menu";
+    ASSERT_TRUE(Choose(main, m_presetButton, kLoadMachinePresetPosition)) << "the preset menu";
     QString dialog;
     ASSERT_TRUE(WaitFor([&] { return !(dialog = Shown("Load Machine Preset", main)).isEmpty(); }))
-        << Run(Search()).toStdString();
+        << "no preset dialog; " << Menus().Where();
     ASSERT_TRUE(Placed(dialog));
     m_held = true;
     ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", dialog, QString::number(m_loadButton.x()),
@@ -606,7 +606,7 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlo
             const QString main = StartSession(wm);
             ASSERT_FALSE(main.isEmpty());
             const auto keys = [&] { return Run({"xdotool", "getwindowfocus"}); };
-            ASSERT_TRUE(Choose(main, m_presetButton, kDeleteMachinePresetPosition)) << "no preset menu";
+            ASSERT_TRUE(Choose(main, m_presetButton, kDeleteMachinePresetPosition)) << "the preset menu";
             QString dialog;
             ASSERT_TRUE(WaitFor([&] { return !(dialog = Shown("Delete Machine Preset", main)).isEmpty(); }))
                 << Run(Search()).toStdString();
@@ -824,11 +824,12 @@ TEST_F(WindowManagerRequestsOnXServer, TheMenuButtonsMenuStaysOpenAfterAboutClos
     const auto shown = [&] { return Run(Search()).split('\n', Qt::SkipEmptyParts).size(); };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(Choose(main, m_systemButton, kAboutPosition)) << "no system menu";
+        ASSERT_TRUE(Choose(main, m_systemButton, kAboutPosition)) << "the system menu";
         QString about;
         ASSERT_TRUE(WaitFor([&] {
             return !(about = Shown("About", main)).isEmpty() && Run({"xdotool", "getwindowfocus"}) == about;
-        })) << "no About with the keys";
+        })) << "no About with the keys; "
+            << Menus().Where();
         ChildProcess keys;
         ASSERT_TRUE(keys.Start(m_env, {"xev", "-id", main, "-event", "keyboard"}));
         // The press goes through the server, the window having the keys;
@@ -869,23 +870,19 @@ TEST_F(WindowManagerRequestsOnXServer, AReturnHeldAsTheFactoryQuestionOpensAnswe
     // A held key repeats after 300 ms, 30 times a second.
     ASSERT_TRUE(Succeeds({"xset", "r", "rate", "300", "30"}));
     const std::size_t before = Sent();
-    const int windows = int(Run(Search()).split('\n', Qt::SkipEmptyParts).size());
-    ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", main, QString::number(m_systemButton.x()),
-                          QString::number(m_systemButton.y()), "click", "1"}));
-    ASSERT_TRUE(WaitFor([&] { return Run(Search()).split('\n', Qt::SkipEmptyParts).size() > windows; }))
-        << "no system menu";
-    QStringList down{"xdotool", "key"};
-    for (int i = 0; i < kRestoreFactoryPosition; ++i)
-        down << "Down";
-    ASSERT_TRUE(Succeeds(down));
+    testsupport::MenuByKeys menus = Menus();
+    QString menu;
+    ASSERT_TRUE(menus.Open(main, m_systemButton, &menu));
+    ASSERT_TRUE(menus.Down(menu, kRestoreFactoryPosition));
     ASSERT_TRUE(Succeeds({"xdotool", "keydown", "Return"}));
     QString question;
     ASSERT_TRUE(WaitFor(
         [&] { return !(question = Shown("Restore factory settings", main)).isEmpty() || Sent() > before; }));
-    ASSERT_FALSE(question.isEmpty()) << "the held key answered the question at once";
+    ASSERT_FALSE(question.isEmpty()) << "the held key answered the question at once; " << menus.Where();
     ASSERT_TRUE(WaitFor([&] {
         return Run({"xdotool", "getwindowfocus"}) == question || Sent() > before;
-    })) << "the question never took the keys";
+    })) << "the question never took the keys; "
+        << menus.Where();
 
     // Past the repeat delay: the server's repeats reach the question.
     ChildProcess keys;
@@ -897,15 +894,17 @@ TEST_F(WindowManagerRequestsOnXServer, AReturnHeldAsTheFactoryQuestionOpensAnswe
         return heard.count("KeyPress") >= 3 || Shown("Restore factory settings", main).isEmpty();
     })) << "the key does not repeat";
     ASSERT_TRUE(CaughtUp(main));
-    EXPECT_EQ(Shown("Restore factory settings", main), question) << "a repeat answered the question";
+    EXPECT_EQ(Shown("Restore factory settings", main), question)
+        << "a repeat answered the question; " << menus.Where();
     ASSERT_TRUE(Succeeds({"xdotool", "keyup", "Return"}));
     ASSERT_TRUE(CaughtUp(main));
-    EXPECT_EQ(Shown("Restore factory settings", main), question) << "the release answered the question";
+    EXPECT_EQ(Shown("Restore factory settings", main), question)
+        << "the release answered the question; " << menus.Where();
     EXPECT_EQ(Sent(), before) << "the factory presets went out";
 
     ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
     EXPECT_TRUE(WaitFor([&] { return Shown("Restore factory settings", main).isEmpty(); }))
-        << "Return pressed anew leaves the question up";
+        << "Return pressed anew leaves the question up; " << menus.Where();
     EXPECT_TRUE(WaitFor([&] { return Sent() > before; })) << "no restore after the confirmation";
     EXPECT_TRUE(Running());
 }
