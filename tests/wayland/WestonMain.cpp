@@ -48,7 +48,8 @@ struct DesktopSuite {
     int scale;
 };
 constexpr DesktopSuite kDesktopSuites[] = {{"NativeWaylandDesktopKeys.", 1},
-                                           {"NativeWaylandDesktopKeysAtScaleTwo.", 2}};
+                                           {"NativeWaylandDesktopKeysAtScaleTwo.", 2},
+                                           {"NativeWaylandResizeBinding.", 1}};
 
 // Whether a server takes connections on the socket at `path`.  Its file is
 // there a moment before: a client that connects then is refused.
