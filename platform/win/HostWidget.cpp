@@ -320,7 +320,12 @@ void HostWidget::showEvent(QShowEvent* e) {
     // Installed once on each window Qt makes for the widget.
     if (isWindow() && windowHandle()) {
         windowHandle()->installEventFilter(this);
-        m_configures.Watch(*windowHandle(), [this] { FitGivenSize(); });
+        // Only a size the window does not keep: drawn for nothing, a
+        // picture meets the next configure half way.
+        m_configures.Watch(*windowHandle(), [this] {
+            if (m_window && SizeUnderStates(m_givenStates, OwnSize(), size()) != size())
+                FitGivenSize();
+        });
     }
     if (m_window && isWindow() && !m_watchingStates) {
         m_watchingStates = true;

@@ -197,15 +197,14 @@ TEST_F(NativeWaylandOnSway, TheMainWindowAndADialogFloatAtTheirSize) {
     })) << "the main window of "
         << Text(own) << " is" << Describe(shown);
     ASSERT_EQ(shown.size(), 1u);
-    // SYSTEM's menu, and its About item by its key.
+    // SYSTEM's menu, and its About item by its key; both again until the
+    // box shows: the key may come before the menu opened.
     const QPoint at = shown[0].second + systemAt;
-    ASSERT_TRUE(testsupport::Xdotool(
-        m_seatEnv, {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
-    // The key again until the box shows: the menu may open after the first.
     EXPECT_TRUE(WaitFor([&] {
         shown = Windows();
         if (shown.size() < 2)
-            testsupport::Xdotool(m_seatEnv, {"key", "a"});
+            testsupport::Xdotool(m_seatEnv, {"mousemove", QString::number(at.x()), QString::number(at.y()),
+                                             "click", "1", "sleep", "0.5", "key", "a"});
         return shown.size() == 2 && shown[1].first.floating && shown[1].first.size == about;
     })) << "with the About box of "
         << Text(about) << ", the program's windows are" << Describe(shown);
