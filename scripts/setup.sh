@@ -15,7 +15,7 @@ packages=(
     clang libclang-rt-14-dev
     iputils-ping
     xvfb xdotool x11-xserver-utils x11-utils libxcb-xkb-dev openbox jwm xclip x11-xkb-utils
-    qt6-wayland weston xwayland
+    qt6-wayland weston xwayland qt6-base-private-dev libwayland-dev wayland-protocols sway
     qt6-translations-l10n
     "$@"
 )

@@ -1,6 +1,7 @@
 #include "platform/win/HostWidget.h"
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/win/CompositorSizeLimits.h"
 #include "platform/win/DrawnFrame.h"
 #include "platform/win/Input.h"
 #include "platform/win/InputMethod.h"
@@ -91,9 +92,15 @@ QSize HostWidget::OwnSize() const {
 void HostWidget::FitGivenSize() {
     if (!m_window || !isWindow() || (m_givenStates != Qt::WindowNoState && !FullScreenKept()))
         return;
+    ConfigureAtOnce::CatchUp();
+    if (!m_window)
+        return;
     const QSize wanted = SizeUnderStates(m_givenStates, OwnSize(), size());
-    if (wanted != size())
+    if (wanted != size()) {
         resize(wanted);
+        // Qt hears of the size it set as of one the window system gave.
+        ConfigureAtOnce::CatchUp();
+    }
     repaint();
 }
 
@@ -144,11 +151,20 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
             QMetaObject::invokeMethod(this, &HostWidget::FitGivenSize, Qt::QueuedConnection);
     }
     // A size the program did not give: the window system's, as for a move.
+    // On a Wayland compositor only where the window takes it: a size the
+    // window answers with its own (a resize drag, which the compositor sends
+    // again with each activation after) neither moves nor resizes it.
     if (watched == windowHandle() && e->type() == QEvent::Resize && e->spontaneous() && m_window &&
         static_cast<QResizeEvent*>(e)->size() != OwnSize()) {
-        EndPopupsOf(m_window->hwnd);
+        const QSize given = static_cast<QResizeEvent*>(e)->size();
+        if (!NativeWayland() || SizeUnderStates(m_givenStates, OwnSize(), given) != size())
+            EndPopupsOf(m_window->hwnd);
         QMetaObject::invokeMethod(this, &HostWidget::FitGivenSize, Qt::QueuedConnection);
     }
+    // Told before each first picture of the window's surface: the surface
+    // Qt makes anew at each show starts without it.
+    if (watched == windowHandle() && e->type() == QEvent::Expose && m_window && isWindow())
+        TellCompositorOneSize(*windowHandle(), OwnSize());
     if (m_pressedIn && watched == m_pressedIn->windowHandle() &&
         (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease))
         return HandOnRestOfPress(*watched, *static_cast<QMouseEvent*>(e));
@@ -305,8 +321,15 @@ void HostWidget::FollowReportedPlace(const QEvent& e) {
 void HostWidget::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     // Installed once on each window Qt makes for the widget.
-    if (isWindow() && windowHandle())
+    if (isWindow() && windowHandle()) {
         windowHandle()->installEventFilter(this);
+        // Only a size the window does not keep: drawn for nothing, a
+        // picture meets the next configure half way.
+        m_configures.Watch(*windowHandle(), [this] {
+            if (m_window && SizeUnderStates(m_givenStates, OwnSize(), size()) != size())
+                FitGivenSize();
+        });
+    }
     if (m_window && isWindow() && !m_watchingStates) {
         m_watchingStates = true;
         WatchStates(this, m_window->hwnd);

@@ -3,6 +3,7 @@
 // Shows a window's backing image and turns Qt's events into messages; it
 // never draws by itself.
 
+#include "platform/win/ConfigureAtOnce.h"
 #include "platform/win/Window.h"
 
 #include <QPointer>
@@ -16,6 +17,8 @@ public:
     // The record is gone: events from now on go nowhere.
     void Forget() { m_window = nullptr; }
     Window* Record() const { return m_window; }
+    // The states the window system last gave the window.
+    Qt::WindowStates GivenStates() const { return m_givenStates; }
 
 protected:
     bool event(QEvent* e) override;
@@ -62,6 +65,7 @@ private:
 
     Window* m_window = nullptr;
     bool m_watchingStates = false;
+    ConfigureAtOnce m_configures;
     // The states the window system last gave the window, whatever the
     // program asked since.
     Qt::WindowStates m_givenStates = Qt::WindowNoState;

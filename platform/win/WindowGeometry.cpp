@@ -1,6 +1,7 @@
 #include "platform/win/Window.h"
 
 #include "platform/win/DrawnFrame.h"
+#include "platform/win/HostWidget.h"
 #include "platform/win/NoticeHost.h"
 #include "platform/win/UnreportedPlace.h"
 #include "platform/win/WindowStates.h"
@@ -77,8 +78,16 @@ void Window::SyncWidget() {
     }
     // The desktop neither sizes nor maximises a top-level window: it keeps
     // the size the program gives it.
-    if (widget->isWindow())
+    if (widget->isWindow()) {
         HoldSize(*widget, placed.size());
+        // Where the window takes its size back itself, a state the
+        // compositor gave binds it meanwhile: a picture of another size
+        // would end the program's connection.
+        if (const auto* host = dynamic_cast<const HostWidget*>(widget); host && !SizeLimitsBind()) {
+            ConfigureAtOnce::CatchUp();
+            placed.setSize(SizeUnderStates(host->GivenStates(), placed.size(), widget->size()));
+        }
+    }
     if (const Window* owner = ShownOver(*this); owner && owner->widget) {
         placed.moveTopLeft(PopupPosition(owner->widget, WidgetScreenOrigin(*owner), placed.topLeft()));
         // A compositor places a popup once, when it is shown.

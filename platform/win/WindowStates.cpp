@@ -1,5 +1,6 @@
 #include "platform/win/WindowStates.h"
 
+#include "platform/win/CompositorSizeLimits.h"
 #include "platform/win/HostWidget.h"
 #include "platform/win/InputState.h"
 #include "platform/win/NonClient.h"
@@ -83,6 +84,8 @@ void HoldSize(QWidget& widget, QSize own) {
     }
     widget.setMinimumSize(0, 0);
     widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (QWindow* handle = widget.windowHandle())
+        TellCompositorOneSize(*handle, own);
 }
 
 QSize SizeUnderStates(Qt::WindowStates states, QSize own, QSize given) {

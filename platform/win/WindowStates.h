@@ -26,7 +26,8 @@ void RestoreUnasked(HWND hwnd);
 void WatchStates(QWidget* widget, HWND hwnd);
 // Holds a top-level window at the size the program gives it, as far as the
 // window system lets it (SizeLimitsBind): elsewhere the window takes its
-// size back itself, by SizeUnderStates.
+// size back itself, by SizeUnderStates, and the compositor is told the size
+// as the window's smallest and largest (CompositorSizeLimits.h).
 void HoldSize(QWidget& widget, QSize own);
 // The size a top-level window of size `own` takes once the desktop gave it
 // `given` with `states`.  Maximised, the size given, which the protocol

@@ -69,8 +69,9 @@ bool WindowPositionsReported();
 // (its own key binding, whatever the window offers) gives the size of the
 // state along with it, and the window's next picture must take that size,
 // or fit in it: Qt takes a given size only within the window's limits, and
-// the compositor would end the connection.  There a window has no limits
-// and takes its own size back itself.
+// the compositor would end the connection.  There Qt knows of no limits,
+// the window takes its own size back itself, and the compositor learns of
+// them from the window alone.
 bool SizeLimitsBind();
 
 // True where a top-level window stays in the desktop's full screen until the

@@ -37,9 +37,11 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -82,6 +84,18 @@ void NoteMenu(SeenMenu& seen, QWidget* owner) {
     });
 }
 
+// Dialogs of the main window, each opened by a menu item or a button.
+struct DialogCase {
+    UINT id;
+    bool button; // else a menu item
+    const char* caption;
+};
+constexpr DialogCase kDialogs[] = {{731, false, "About"},
+                                   {727, false, "Device Firmware Update"},
+                                   {32779, false, ""},
+                                   {2823, true, ""},
+                                   {1415, true, ""}};
+
 class NativeWayland : public AppFixture {
 protected:
     void SetUp() override {
@@ -95,6 +109,18 @@ protected:
     // Waits until the main window is on the compositor's screen.
     bool Shown() {
         return PumpUntil([this] { return Main() && Main()->windowHandle() && Main()->isVisible(); });
+    }
+    // Opens the dialog of `c` as its menu item or button does; returns once
+    // the dialog has ended.
+    bool Open(const DialogCase& c) {
+        if (!c.button) {
+            View()->SendMessage(WM_COMMAND, c.id, 0);
+            return true;
+        }
+        CWnd* button = View()->GetDlgItem(int(c.id));
+        if (button)
+            button->SendMessage(BM_CLICK);
+        return button != nullptr;
     }
 };
 
@@ -863,17 +889,7 @@ struct SeenDialog {
 TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Shown());
-    struct Case {
-        UINT id;
-        bool button; // else a menu item
-        const char* caption;
-    };
-    const Case cases[] = {{731, false, "About"},
-                          {727, false, "Device Firmware Update"},
-                          {32779, false, ""},
-                          {2823, true, ""},
-                          {1415, true, ""}};
-    for (const Case& c : cases) {
+    for (const DialogCase& c : kDialogs) {
         SCOPED_TRACE(c.id);
         SeenDialog seen;
         auto* timer = new QTimer;
@@ -920,13 +936,7 @@ TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
             dialog->EndDialog(IDCANCEL);
         });
         timer->start(1);
-        CWnd* button = c.button ? View()->GetDlgItem(int(c.id)) : nullptr;
-        if (c.button) {
-            ASSERT_NE(button, nullptr);
-            button->SendMessage(BM_CLICK);
-        } else {
-            View()->SendMessage(WM_COMMAND, c.id, 0);
-        }
+        ASSERT_TRUE(Open(c));
         ASSERT_TRUE(PumpUntil([&] { return !CDialog::ActiveModal() && seen.seen; }, 90000));
         EXPECT_TRUE(asked);
         if (*c.caption) {
@@ -940,6 +950,36 @@ TEST_F(NativeWayland, DialogsBelongToTheMainWindowAndSurviveAMaximiseRequest) {
         EXPECT_TRUE(app->m_pMainWnd->IsWindowEnabled());
     }
 }
+
+// A compositor that refuses what a client sent ends its connection, and Qt
+// ends the process at once: no failure of the test's own says where.  While
+// one is held, such an end first names the step it came in.
+class ConnectionLossNote {
+public:
+    explicit ConnectionLossNote(std::string step) : m_previous(qInstallMessageHandler(&Note)) {
+        s_step = std::move(step);
+        s_previous = m_previous;
+        s_told = false;
+    }
+    ~ConnectionLossNote() {
+        qInstallMessageHandler(m_previous);
+        s_step.clear();
+    }
+    ConnectionLossNote(const ConnectionLossNote&) = delete;
+    ConnectionLossNote& operator=(const ConnectionLossNote&) = delete;
+
+private:
+    static void Note(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.contains("Wayland connection") && !std::exchange(s_told, true))
+            std::fprintf(stderr, "The compositor ended the connection during: %s\n", s_step.c_str());
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline std::string s_step;
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline bool s_told = false;
+    QtMessageHandler m_previous;
+};
 
 // What the compositor gave a top-level window of the program, as it came:
 // the states (and every one seen), and the size that came with them.
@@ -1092,7 +1132,139 @@ protected:
         EXPECT_TRUE(ran);
         EXPECT_TRUE(app->m_pMainWnd->IsWindowEnabled());
     }
+
+    // The maximise key twice in quick succession on `window`, which holds
+    // the keys, `rounds` times: the compositor's second answer may cross the
+    // window's way back from the first.  Each round ends with the window back
+    // as it was.
+    // Weston takes both presses before the window's answer to the first as
+    // a maximise taken back, and gives no state at all; some rounds must
+    // give one.
+    void PressMaximiseTwice(QWidget& window, const std::string& name, int rounds) {
+        ASSERT_TRUE(Until([&] { return window.windowHandle()->isExposed() && window.isActiveWindow(); }))
+            << name << " does not hold the keys";
+        const QSize own = window.size();
+        int maximised = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            const std::string step = name + ", round " + std::to_string(round);
+            SCOPED_TRACE(step);
+            const ConnectionLossNote note(step);
+            GivenStates given(*window.windowHandle());
+            // A person's two presses come at any distance: the rounds go
+            // through a span of them.
+            const QString apart = QString::number(round * 7 % 120);
+            ASSERT_TRUE(waylandtest::SeatInput({"key", "--delay", apart, "super+shift+m", "super+shift+m"}));
+            // A key after them: once it reached the window, weston has
+            // answered both.
+            ASSERT_TRUE(waylandtest::SeatInput({"key", "shift"}));
+            ASSERT_TRUE(Until([&] { return given.keys > 0; })) << "no key reaches the window";
+            ASSERT_TRUE(Until([&] {
+                return given.states == Qt::WindowNoState &&
+                       window.windowHandle()->windowStates() == Qt::WindowNoState && window.size() == own;
+            })) << Now(window, given)
+                << ", its own " << SizeText(own);
+            maximised += given.Saw(Qt::WindowMaximized) ? 1 : 0;
+        }
+        EXPECT_GT(maximised, 0) << "weston maximised " << name << " in no round";
+    }
+    void MaximiseTwiceOnEachWindow() {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Shown());
+        ASSERT_TRUE(Active());
+        constexpr int kRounds = 40;
+        {
+            SCOPED_TRACE("the main window");
+            PressMaximiseTwice(*Main(), "the main window", kRounds);
+        }
+        for (const DialogCase& c : kDialogs) {
+            SCOPED_TRACE(c.id);
+            bool ran = false;
+            apptest::WhenOpen<CDialog>([&](CDialog& dialog) {
+                ran = true;
+                PressMaximiseTwice(*WidgetOf(dialog), "dialog " + std::to_string(c.id), kRounds);
+                dialog.EndDialog(IDCANCEL);
+            });
+            ASSERT_TRUE(Open(c));
+            EXPECT_TRUE(ran);
+            ASSERT_TRUE(Until([] { return !CDialog::ActiveModal(); }));
+        }
+    }
 };
+
+// The pointer's moves the program has seen, in any of its windows.
+class MovesSeen : public QObject {
+public:
+    MovesSeen() { qApp->installEventFilter(this); }
+    ~MovesSeen() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+private:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MouseMove && e->spontaneous() && o->isWidgetType())
+            ++count;
+        return false;
+    }
+};
+
+// Weston's resize binding: Super+Shift and a drag from inside the main
+// window's lower right quarter, outwards.  The window keeps its size; weston
+// sends the size it dragged to again with each click after, a size the
+// window does not take.  A list opened by a click stays up after it, as
+// before the drag.
+class NativeWaylandResizeBinding : public NativeWaylandDesktopKeys {
+protected:
+    // Whether what `up` tells of is still up once the compositor has
+    // answered all the input so far: the pointer moves a little, and the
+    // program sees the move.
+    bool StaysUp(const std::function<bool()>& up) {
+        MovesSeen moves;
+        if (!waylandtest::SeatInput({"mousemove_relative", "--", "1", "1"}))
+            return false;
+        EXPECT_TRUE(Until([&] { return moves.count > 0; })) << "the pointer's move never reached the program";
+        return up();
+    }
+    static QPoint Centre(const CWnd& wnd) {
+        CRect r;
+        wnd.GetWindowRect(&r);
+        return QPoint(r.CenterPoint().x, r.CenterPoint().y);
+    }
+    void DragThenOpenAList() {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(Shown());
+        ASSERT_TRUE(Active());
+        ASSERT_TRUE(FindSeatOffset()) << "the pointer's place in the program never settled";
+        const QSize own = Main()->size();
+        CRect main;
+        app->m_pMainWnd->GetWindowRect(&main);
+        const QPoint from(main.right - main.Width() / 5, main.bottom - main.Height() / 5);
+        const QPoint by(150, 100);
+        ASSERT_TRUE(Seat({"mousemove", from, "keydown", "super", "keydown", "shift", "mousedown", "1"}));
+        for (int part = 1; part <= 4; ++part)
+            ASSERT_TRUE(Seat({"mousemove", from + by * part / 4}));
+        ASSERT_TRUE(waylandtest::SeatInput({"mouseup", "1", "keyup", "shift", "keyup", "super"}));
+        ASSERT_TRUE(Until([&] { return Main()->size() == own; }))
+            << "the main window stays " << SizeText(Main()->size()) << ", its own " << SizeText(own);
+        SavePng(Picture(*Main()),
+                ("wayland_after_resize_drag_x" + std::to_string(waylandtest::Compositor().scale)).c_str());
+        CComBoxBtn& slope = View()->GetOutputPage().m_cbHighSlope;
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening) + " of the slope list");
+            clock->Advance(1000); // a press of its own, no double click
+            QWidget* drop = WidgetOf(*slope.GetDropWnd());
+            ASSERT_TRUE(Seat({"mousemove", Centre(slope), "click", "1"}));
+            ASSERT_TRUE(Until([&] { return drop->isVisible() && drop->windowHandle()->isExposed(); }))
+                << "no list opened";
+            EXPECT_TRUE(StaysUp([&] { return drop->isVisible(); }))
+                << "the list ended after the click that opened it";
+            ASSERT_TRUE(waylandtest::SeatInput({"key", "Escape"}));
+            EXPECT_TRUE(Until([&] { return !drop->isVisible(); })) << "the list stays open at Escape";
+        }
+    }
+};
+
+TEST_F(NativeWaylandResizeBinding, AListStaysUpAfterTheDrag) {
+    DragThenOpenAList();
+}
 
 class NativeWaylandDesktopKeysAtScaleTwo : public NativeWaylandDesktopKeys {};
 
@@ -1201,6 +1373,14 @@ TEST_F(NativeWaylandDesktopKeys, MaximiseAndFullScreenOnTheMainWindowAndADialog)
 
 TEST_F(NativeWaylandDesktopKeysAtScaleTwo, MaximiseAndFullScreenOnTheMainWindowAndADialog) {
     MainWindowAndDialog();
+}
+
+TEST_F(NativeWaylandDesktopKeys, MaximiseTwiceInQuickSuccessionOnTheMainWindowAndEachDialog) {
+    MaximiseTwiceOnEachWindow();
+}
+
+TEST_F(NativeWaylandDesktopKeysAtScaleTwo, MaximiseTwiceInQuickSuccessionOnTheMainWindowAndEachDialog) {
+    MaximiseTwiceOnEachWindow();
 }
 
 } // namespace

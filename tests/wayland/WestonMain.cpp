@@ -49,7 +49,8 @@ struct DesktopSuite {
 };
 constexpr DesktopSuite kDesktopSuites[] = {{"NativeWaylandDesktopKeys.", 1},
                                            {"NativeWaylandDesktopKeysAtScaleTwo.", 2},
-                                           {"NativeWaylandDesktopEscape.", 1}};
+                                           {"NativeWaylandDesktopEscape.", 1},
+                                           {"NativeWaylandResizeBinding.", 1}};
 
 // Whether a server takes connections on the socket at `path`.  Its file is
 // there a moment before: a client that connects then is refused.
