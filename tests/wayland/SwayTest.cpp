@@ -205,9 +205,13 @@ TEST_F(NativeWaylandOnSway, TheMainWindowAndADialogFloatAtTheirSize) {
         if (shown.size() < 2)
             testsupport::Xdotool(m_seatEnv, {"mousemove", QString::number(at.x()), QString::number(at.y()),
                                              "click", "1", "sleep", "0.5", "key", "a"});
-        return shown.size() == 2 && shown[1].first.floating && shown[1].first.size == about;
-    })) << "with the About box of "
-        << Text(about) << ", the program's windows are" << Describe(shown);
+        // sway lists the two in the order it stacks them.
+        return shown.size() == 2 && shown[0].first.floating && shown[1].first.floating &&
+               ((shown[0].first.size == own && shown[1].first.size == about) ||
+                (shown[0].first.size == about && shown[1].first.size == own));
+    })) << "with the main window of "
+        << Text(own) << " and the About box of " << Text(about) << ", the program's windows are"
+        << Describe(shown);
     EXPECT_EQ(m_running.process.state(), QProcess::Running);
 }
 
