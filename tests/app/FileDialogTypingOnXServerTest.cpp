@@ -4,7 +4,8 @@
 // work, each name typed into Save All's dialog is the name the presets are
 // saved under, in every round, the first dialog of the run among them; and
 // the name typed once the box that tells of a lost link has come and gone
-// over the dialog is the file chosen.
+// over the dialog is the file chosen, and a key down as that box opened and
+// let go in the dialog types at its next press.
 
 #include "app/UpgradeDlg.h"
 #include "sim/lib/SimTcpServer.h"
@@ -266,51 +267,95 @@ protected:
         m_heldPort = -1;
     }
 
-    // A session under `manager` in which the link goes while the firmware
-    // update's file dialog holds `named` in its field; Return pressed as
-    // the box that tells of it shows, then `typed` in place of `named` and
-    // Return once the box has gone.  `late` when Return came after the box
-    // ended by itself: the session then shows nothing.
-    void TypeAroundTheBox(const char* manager, const UpdatePlaces& at, const QString& named,
-                          const QString& typed, bool& late) {
-        const QString main = StartSession(manager, false);
-        ASSERT_FALSE(main.isEmpty());
-        const auto focus = [&] { return Run({"xdotool", "getwindowfocus"}); };
-        // The pointer leaves once the program has taken the click: under
-        // load a release followed at once by the pointer's leaving reached
-        // the program where the pointer had gone, and the button, released
-        // outside itself, did nothing.
-        const auto clickAt = [&](const QString& window, QPoint point) {
-            return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(point.x()),
-                             QString::number(point.y()), "click", "1"}) &&
-                   testsupport::CaughtUp(m_env, window) && Succeeds({"xdotool", "mousemove", "0", "0"});
+    // Why the test cannot run here; empty when it can.
+    static std::string Unrunnable() {
+        for (const char* tool :
+             {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xset", "xclip", "taskset", "ping"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return std::string(tool) + " is not installed (scripts/setup.sh installs it)";
+#ifndef KT_PING_WINDOW
+        return "libxcb1-dev is not installed (scripts/setup.sh installs it)";
+#endif
+        // The program connects only to an address that answers a ping.
+        bool pinged = false;
+        testsupport::RunToEnd(QProcessEnvironment::systemEnvironment(),
+                              {"ping", "-c", "1", "-W", "3", "127.0.0.1"}, &pinged);
+        if (!pinged)
+            return "ping 127.0.0.1 fails here (a container without the ping's capability)";
+        return {};
+    }
+
+    // Where the update is opened and its file dialog reached, from the same
+    // program in this process.
+    void FindPlaces(UpdatePlaces& at) {
+        constexpr UINT kSystemMenuButton = 8802;
+        constexpr UINT kFirmwareUpdate = 727;
+        const auto centre = [](CWnd& control) {
+            const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
+            return widget->mapTo(widget->window(), widget->rect().center());
         };
+        ASSERT_TRUE(Start());
+        at.menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+        apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
+            at.edit = centre(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)));
+            at.browse = centre(*d.GetDlgItem(int(CUpgradeDlg::kBrowseButton)));
+            d.EndDialog(IDCANCEL);
+        });
+        View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
+        Stop();
+        ASSERT_FALSE(at.edit.isNull());
+    }
+
+    QString Focus() {
+        return Run({"xdotool", "getwindowfocus"});
+    }
+
+    // The pointer leaves once the program has taken the click: under load a
+    // release followed at once by the pointer's leaving reached the program
+    // where the pointer had gone, and the button, released outside itself,
+    // did nothing.
+    bool ClickAt(const QString& window, QPoint point) {
+        return Succeeds({"xdotool", "mousemove", "--window", window, QString::number(point.x()),
+                         QString::number(point.y()), "click", "1"}) &&
+               testsupport::CaughtUp(m_env, window) && Succeeds({"xdotool", "mousemove", "0", "0"});
+    }
+
+    // A session under `manager`, online, in which the firmware update's
+    // file dialog has the keys and holds `named` in its field: its main
+    // window is `m_main`, the update `m_update`, its file dialog `m_open`.
+    void OpenTheFileDialog(const char* manager, const UpdatePlaces& at, const QString& named) {
+        m_main = StartSession(manager, false);
+        ASSERT_FALSE(m_main.isEmpty());
         // The update from the system menu, its second item, once the main
         // window has the keys and the program has caught up.
-        ASSERT_TRUE(Succeeds({"xdotool", "windowfocus", "--sync", main}));
-        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-        ASSERT_TRUE(Menus().Choose(main, at.menuButton, 2));
-        QString update;
-        ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }))
+        ASSERT_TRUE(Succeeds({"xdotool", "windowfocus", "--sync", m_main}) &&
+                    testsupport::CaughtUp(m_env, m_main))
+            << "step failed: the main window's taking the keys\n"
+            << Menus().Where();
+        ASSERT_TRUE(Menus().Choose(m_main, at.menuButton, 2));
+        ASSERT_TRUE(WaitFor([&] { return !(m_update = Named("Device Firmware Update")).isEmpty(); }))
             << "no update dialog; " << Menus().Where();
-        ASSERT_TRUE(WaitFor([&] { return focus() == update; }))
+        ASSERT_TRUE(WaitFor([&] { return Focus() == m_update; }))
             << "the update never took the keys; " << Menus().Where();
         // Clicks in the dialog go by its place once the manager is done
         // placing it, the program having taken what came before.
         const auto placed =
-            testsupport::Placed(m_env, update, [&] { return testsupport::CaughtUp(m_env, update); });
+            testsupport::Placed(m_env, m_update, [&] { return testsupport::CaughtUp(m_env, m_update); });
         ASSERT_TRUE(placed) << placed.message();
-        ASSERT_TRUE(clickAt(update, at.browse));
-        QString open;
-        ASSERT_TRUE(WaitFor([&] { return !(open = Named("Open")).isEmpty() && focus() == open; }))
+        ASSERT_TRUE(ClickAt(m_update, at.browse)) << "step failed: the click on Browse";
+        ASSERT_TRUE(WaitFor([&] { return !(m_open = Named("Open")).isEmpty() && Focus() == m_open; }))
             << "no file dialog with the keys; " << Menus().Where();
-        ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", named}));
-        ASSERT_TRUE(testsupport::CaughtUp(m_env, open));
+        ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", named}) &&
+                    testsupport::CaughtUp(m_env, m_open))
+            << "step failed: the name typed in the file dialog: not sent or not answered";
+    }
 
+    // The simulated processor gone, its port kept unanswered so that no
+    // other server taking it answers the program's connects again; `box` is
+    // the box that tells of the lost link, once it shows.
+    void CutTheLink(QString& box) {
         const std::uint16_t port = m_simulator.Port();
         m_simulator.Stop();
-        // Its port kept, unanswered, so that no other server taking it
-        // answers the program's connects again.
         m_heldPort = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         // Its connections just closed wait out their time on it.
         const int reuse = 1;
@@ -319,22 +364,39 @@ protected:
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::bind(m_heldPort, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        QString box;
+        ASSERT_EQ(::bind(m_heldPort, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+            << "step failed: the link's port kept";
         // One search at each look: the box is up for two seconds.
         ASSERT_TRUE(WaitFor([&] {
             box = Run({"xdotool", "search", "--all", "--onlyvisible", "--pid",
                        QString::number(m_program->process.processId()), "--name", "^Prompting$"})
                       .section('\n', 0, 0);
             return !box.isEmpty();
-        })) << "no box of the lost link";
+        })) << "step failed: no box of the lost link showed\n"
+            << Menus().Where();
+    }
+
+    // A session under `manager` in which the link goes while the firmware
+    // update's file dialog holds `named` in its field; Return pressed as
+    // the box that tells of it shows, then `typed` in place of `named` and
+    // Return once the box has gone.  `late` when Return came after the box
+    // ended by itself: the session then shows nothing.
+    void TypeAroundTheBox(const char* manager, const UpdatePlaces& at, const QString& named,
+                          const QString& typed, bool& late) {
+        OpenTheFileDialog(manager, at, named);
+        if (HasFatalFailure())
+            return;
+        QString box;
+        CutTheLink(box);
+        if (HasFatalFailure())
+            return;
         // The box ends by itself two seconds after it opens: the Return
         // comes late where the tools the test starts to find the box and
         // press the key, each a process on a loaded machine, took longer.
         // The program's key record tells whether the box took it.
         const qint64 mark = m_keys.Mark();
         ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
-        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, m_main));
         const QString taker = m_keys.FirstTaker(mark, "Return");
         ASSERT_FALSE(taker.isEmpty()) << "the program never took the Return; " << Menus().Where();
         late = taker != box && !Shown().contains(box);
@@ -346,32 +408,83 @@ protected:
         EXPECT_EQ(taker, box) << "the Return went elsewhere while the box showed; " << Menus().Where();
         EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box; " << Menus().Where();
         ASSERT_TRUE(WaitFor([&] { return !Shown().contains(box); }));
-        ASSERT_TRUE(testsupport::CaughtUp(m_env, main));
-        ASSERT_TRUE(Shown().contains(open)) << "Return under the box answered the file dialog";
+        ASSERT_TRUE(testsupport::CaughtUp(m_env, m_main));
+        ASSERT_TRUE(Shown().contains(m_open)) << "Return under the box answered the file dialog";
 
         // The name in the field replaced by the one typed now.
         ASSERT_TRUE(Succeeds({"xdotool", "key", "ctrl+a"}));
         ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", typed}));
         ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
-        testsupport::CaughtUp(m_env, open);
-        ASSERT_FALSE(Shown().contains(open)) << "Return not taken by the file dialog";
+        testsupport::CaughtUp(m_env, m_open);
+        ASSERT_FALSE(Shown().contains(m_open)) << "Return not taken by the file dialog";
         // The update's path edit shows the file chosen.
-        const auto where = [&] {
-            QStringList titled;
-            for (const QString& w : Shown())
-                titled << w + " " + Run({"xdotool", "getwindowname", w});
-            return "focus " + focus().toStdString() + " of " + titled.join("; ").toStdString();
-        };
-        ASSERT_TRUE(WaitFor([&] { return focus() == update; })) << where();
-        ASSERT_TRUE(clickAt(update, at.edit));
+        ASSERT_TRUE(WaitFor([&] { return Focus() == m_update; })) << Menus().Where();
+        ASSERT_TRUE(ClickAt(m_update, at.edit));
         QString chosen;
         WaitFor([&] {
             return Succeeds({"xdotool", "key", "ctrl+a", "ctrl+c"}) &&
                    (chosen = Run({"xclip", "-o", "-selection", "clipboard"})) == typed;
         });
-        EXPECT_EQ(chosen.toStdString(), typed.toStdString()) << where();
+        EXPECT_EQ(chosen.toStdString(), typed.toStdString()) << Menus().Where();
     }
 
+    // A session under `manager` in which `key` is pressed in the firmware
+    // update's file dialog as a name is typed there, and held while the link
+    // goes and its box shows and ends by itself; let go in the file dialog,
+    // which is then closed by Escape, and typed with "123" in the update's
+    // path edit, which must read them.
+    void HoldAcrossTheBox(const char* manager, const UpdatePlaces& at, const char* key) {
+        const auto failed = [&](const char* step) {
+            return "step failed: " + std::string(step) + "\n" + Menus().Where();
+        };
+        OpenTheFileDialog(manager, at, "named_first");
+        if (HasFatalFailure())
+            return;
+        const QString name = QString(key).toUpper();
+        qint64 mark = m_keys.Mark();
+        ASSERT_TRUE(Succeeds({"xdotool", "keydown", key}) && testsupport::CaughtUp(m_env, m_open))
+            << failed("the key's press in the file dialog: not sent or not answered");
+        ASSERT_EQ(m_keys.FirstTaker(mark, name), m_open)
+            << failed("the key's press: the file dialog never took it");
+        // The key as the program keeps it, from the record of its press.
+        const QString code = m_keys.Since(mark).section(" press " + name + " (", 1).section(')', 0, 0);
+        const qint64 cut = m_keys.Mark();
+        QString box;
+        CutTheLink(box);
+        if (HasFatalFailure())
+            return;
+        // The box held the key down as it opened: the hold its release ends.
+        bool held = false;
+        for (const QString& line : m_keys.Since(cut).split('\n'))
+            held |= line.contains("keys down held at an opening;") &&
+                    line.section(" held {", 1).section('}', 0, 0).split(' ').contains(code);
+        ASSERT_TRUE(held) << failed("the box's opening: the key was not held as down");
+        ASSERT_TRUE(WaitFor([&] { return !Shown().contains(box); }))
+            << failed("the box of the lost link: it never ended by itself");
+        ASSERT_TRUE(WaitFor([&] { return Focus() == m_open; }) && testsupport::CaughtUp(m_env, m_open))
+            << failed("the file dialog never took the keys back from the box");
+        mark = m_keys.Mark();
+        ASSERT_TRUE(Succeeds({"xdotool", "keyup", key}) && testsupport::CaughtUp(m_env, m_open))
+            << failed("the key's release in the file dialog: not sent or not answered");
+        ASSERT_TRUE(m_keys.Since(mark).contains(QString(" release %1 (%2) to %3 ").arg(name, code, m_open)))
+            << failed("the key's release: the file dialog never took it");
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}) &&
+                    WaitFor([&] { return !Shown().contains(m_open) && Focus() == m_update; }))
+            << failed("Escape did not close the file dialog and give the keys back to the update");
+        ASSERT_TRUE(ClickAt(m_update, at.edit)) << failed("the click on the update's path edit");
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "ctrl+a", "BackSpace", key, "1", "2", "3"}) &&
+                    testsupport::CaughtUp(m_env, m_update))
+            << failed("typing in the update's path edit: not sent or not answered");
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "ctrl+a", "ctrl+c"}) &&
+                    testsupport::CaughtUp(m_env, m_update))
+            << failed("the copy of the path edit: not sent or not answered");
+        EXPECT_EQ(Run({"xclip", "-o", "-selection", "clipboard"}).toStdString(), key + std::string("123"))
+            << failed("the key's first press in the update's path edit after its release");
+    }
+
+    QString m_main;
+    QString m_update;
+    QString m_open;
     int m_heldPort = -1;
 };
 
@@ -381,37 +494,12 @@ protected:
 // box has ended by itself, what is typed goes to the field again, and the
 // file named there is the one the update takes.  Under either manager.
 TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
-    for (const char* tool :
-         {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xset", "xclip", "taskset", "ping"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
-#ifndef KT_PING_WINDOW
-    GTEST_SKIP() << "libxcb1-dev is not installed (scripts/setup.sh installs it)";
-#endif
-    // The program connects only to an address that answers a ping.
-    bool pinged = false;
-    testsupport::RunToEnd(QProcessEnvironment::systemEnvironment(),
-                          {"ping", "-c", "1", "-W", "3", "127.0.0.1"}, &pinged);
-    if (!pinged)
-        GTEST_SKIP() << "ping 127.0.0.1 fails here (a container without the ping's capability)";
-    // From the same program in this process.
-    constexpr UINT kSystemMenuButton = 8802;
-    constexpr UINT kFirmwareUpdate = 727;
-    const auto centre = [](CWnd& control) {
-        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
-        return widget->mapTo(widget->window(), widget->rect().center());
-    };
+    if (const std::string why = Unrunnable(); !why.empty())
+        GTEST_SKIP() << why;
     UpdatePlaces at;
-    ASSERT_TRUE(Start());
-    at.menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
-    apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
-        at.edit = centre(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)));
-        at.browse = centre(*d.GetDlgItem(int(CUpgradeDlg::kBrowseButton)));
-        d.EndDialog(IDCANCEL);
-    });
-    View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
-    Stop();
-    ASSERT_FALSE(at.edit.isNull());
+    FindPlaces(at);
+    if (HasFatalFailure())
+        return;
 
     // Two images: the one named as the link goes, and the one typed after.
     const QDir folder(m_home.filePath("Documents"));
@@ -441,6 +529,28 @@ TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
     if (!unproven.isEmpty())
         GTEST_SKIP() << "Return never came before the box ended by itself under "
                      << unproven.join(", ").toStdString();
+}
+
+// A key down in the file dialog as the box of the lost link opens over it,
+// held while the box shows and ends by itself, and let go in the file
+// dialog: the program saw it come up there, and the key's next press in a
+// window of the program's own types, as a user typing on would expect.
+// Under either manager.
+TEST_F(LinkLostUnderFileDialog, AKeyHeldThroughTheBoxTypesAtItsNextPress) {
+    if (const std::string why = Unrunnable(); !why.empty())
+        GTEST_SKIP() << why;
+    UpdatePlaces at;
+    FindPlaces(at);
+    if (HasFatalFailure())
+        return;
+    for (const char* manager : {"openbox", "jwm"}) {
+        SCOPED_TRACE(manager);
+        HoldAcrossTheBox(manager, at, "q");
+        EndSession();
+        ReleasePort();
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace file_dialog_typing_on_x
