@@ -8,6 +8,7 @@
 #include "platform/win/InputState.h"
 #include "platform/win/KeyTranslation.h"
 #include "platform/win/KeysDown.h"
+#include "platform/win/Menu.h"
 #include "platform/win/NoticeHost.h"
 #include "platform/win/TopLevel.h"
 #include "platform/win/UnreportedPlace.h"
@@ -150,15 +151,19 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
         if (FullScreenKept())
             QMetaObject::invokeMethod(this, &HostWidget::FitGivenSize, Qt::QueuedConnection);
     }
-    // A size the program did not give: the window system's, as for a move.
-    // On a Wayland compositor only where the window takes it: a size the
-    // window answers with its own (a resize drag, which the compositor sends
-    // again with each activation after) neither moves nor resizes it.
+    // A size the program did not give: the window system's, which ends the
+    // window's lists and menus as a move does.  On a Wayland compositor only
+    // where the window takes it: a size the window answers with its own (a
+    // resize drag, which the compositor sends again with each activation
+    // after, often as the click that opens a menu) neither moves nor resizes
+    // it.
     if (watched == windowHandle() && e->type() == QEvent::Resize && e->spontaneous() && m_window &&
         static_cast<QResizeEvent*>(e)->size() != OwnSize()) {
         const QSize given = static_cast<QResizeEvent*>(e)->size();
-        if (!NativeWayland() || SizeUnderStates(m_givenStates, OwnSize(), given) != size())
+        if (!NativeWayland() || SizeUnderStates(m_givenStates, OwnSize(), given) != size()) {
             EndPopupsOf(m_window->hwnd);
+            EndMenusOf(m_window->hwnd);
+        }
         QMetaObject::invokeMethod(this, &HostWidget::FitGivenSize, Qt::QueuedConnection);
     }
     // Told before each first picture of the window's surface: the surface

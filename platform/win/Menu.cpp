@@ -118,11 +118,12 @@ public:
         Fill(qmenu, menu);
         const QPoint at = top ? PopupPosition(topWidget, WidgetScreenOrigin(*top), QPoint(screen.x, screen.y))
                               : QPoint(screen.x, screen.y);
-        // The window system moving or sizing the owner leaves the menu away
-        // from it: the menu closes, choosing nothing.
+        // The window system moving the owner leaves the menu away from it:
+        // the menu closes, choosing nothing.  A size the window system gives
+        // ends it where the window takes the size (HostWidget), as it ends
+        // the lists.
         if (QWindow* ownerWindow = topWidget ? topWidget->windowHandle() : nullptr)
-            for (const auto changed :
-                 {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+            for (const auto changed : {&QWindow::xChanged, &QWindow::yChanged})
                 QObject::connect(ownerWindow, changed, &qmenu, &QMenu::close);
         // The menu takes the keyboard: the keys down now come up in it.
         const HeldKeysIgnored held(qmenu);

@@ -151,17 +151,18 @@ protected:
     // it: each move to a new point brings one pointer event, and two in a
     // row a known step apart show that the event seen is the last move's.
     bool ReadSeatOffset() {
-        // The moves below are points of the seat itself.
-        m_offset = {};
+        // The moves below are points of the seat itself, which shows the
+        // compositor's screen at its scale.
+        const int scale = waylandtest::Compositor().scale;
         const QPoint step(10, 5);
         // A plain point and a flag: the compiler's view of an optional point
         // here warns of a use before it is set.
         QPoint last;
         bool haveLast = false;
         for (int i = 0; i < 40; ++i) {
-            const QPoint to = QPoint(500, 400) + i * step;
+            const QPoint to = QPoint(500, 400) + i * step * scale;
             const QPoint before = platform::win::Input().mouseScreen;
-            if (!Seat({"mousemove", to}))
+            if (!waylandtest::SeatInput({"mousemove", QString::number(to.x()), QString::number(to.y())}))
                 return false;
             if (!PumpUntil([&] { return platform::win::Input().mouseScreen != before; }, 5000)) {
                 haveLast = false;
@@ -169,7 +170,7 @@ protected:
             }
             const QPoint seen = platform::win::Input().mouseScreen;
             if (haveLast && seen - last == step) {
-                m_offset = to - seen;
+                m_offset = to - seen * scale;
                 return true;
             }
             last = seen;
@@ -181,10 +182,12 @@ protected:
     bool Seat(std::initializer_list<std::variant<const char*, QPoint>> arguments) {
         QStringList list;
         for (const auto& a : arguments) {
-            if (const QPoint* p = std::get_if<QPoint>(&a))
-                list << QString::number(p->x() + m_offset.x()) << QString::number(p->y() + m_offset.y());
-            else
+            if (const QPoint* p = std::get_if<QPoint>(&a)) {
+                const QPoint at = *p * waylandtest::Compositor().scale + m_offset;
+                list << QString::number(at.x()) << QString::number(at.y());
+            } else {
                 list << std::get<const char*>(a);
+            }
         }
         return waylandtest::SeatInput(list);
     }
@@ -1209,8 +1212,8 @@ private:
 // Weston's resize binding: Super+Shift and a drag from inside the main
 // window's lower right quarter, outwards.  The window keeps its size; weston
 // sends the size it dragged to again with each click after, a size the
-// window does not take.  A list opened by a click stays up after it, as
-// before the drag.
+// window does not take.  A list or a menu opened by a click stays up after
+// it, as before the drag.
 class NativeWaylandResizeBinding : public NativeWaylandDesktopKeys {
 protected:
     // Whether what `up` tells of is still up once the compositor has
@@ -1228,7 +1231,7 @@ protected:
         wnd.GetWindowRect(&r);
         return QPoint(r.CenterPoint().x, r.CenterPoint().y);
     }
-    void DragThenOpenAList() {
+    void Drag() {
         ASSERT_TRUE(Start());
         ASSERT_TRUE(Shown());
         ASSERT_TRUE(Active());
@@ -1246,6 +1249,8 @@ protected:
             << "the main window stays " << SizeText(Main()->size()) << ", its own " << SizeText(own);
         SavePng(Picture(*Main()),
                 ("wayland_after_resize_drag_x" + std::to_string(waylandtest::Compositor().scale)).c_str());
+    }
+    void OpenAList() {
         CComBoxBtn& slope = View()->GetOutputPage().m_cbHighSlope;
         for (int opening = 1; opening <= 2; ++opening) {
             SCOPED_TRACE("opening " + std::to_string(opening) + " of the slope list");
@@ -1260,10 +1265,81 @@ protected:
             EXPECT_TRUE(Until([&] { return !drop->isVisible(); })) << "the list stays open at Escape";
         }
     }
+    // The menu of the button `id` runs its own loop inside the test's wait:
+    // the steps in it go by a timer, and one left open a minute is closed
+    // here, for the wait to end and fail.
+    void OpenTheMenuOf(UINT id, const char* name) {
+        SCOPED_TRACE(name);
+        CWnd* button = View()->GetDlgItem(int(id));
+        ASSERT_NE(button, nullptr);
+        using Clock = std::chrono::steady_clock;
+        enum { kOpening, kMoved, kJudged } step = kOpening;
+        bool opened = false;
+        bool stayed = false;
+        QMenu* shown = nullptr;
+        QPoint place;
+        auto since = Clock::now();
+        MovesSeen moves;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            opened = opened || open;
+            if (step == kOpening && open && open->windowHandle() && open->windowHandle()->isExposed()) {
+                step = kMoved;
+                shown = open;
+                place = PlaceIn(*open, *Main());
+                moves.count = 0;
+                since = Clock::now();
+                EXPECT_TRUE(waylandtest::SeatInput({"mousemove_relative", "--", "1", "1"}));
+            } else if (step == kMoved && moves.count > 0) {
+                step = kJudged;
+                stayed = open == shown;
+                if (open) {
+                    EXPECT_TRUE(waylandtest::SeatInput({"key", "Escape"}));
+                }
+            } else if (open && Clock::now() - since > std::chrono::minutes(1)) {
+                watch.stop();
+                open->close();
+            }
+        });
+        watch.start(1);
+        clock->Advance(1000);
+        ASSERT_TRUE(Seat({"mousemove", Centre(*button), "click", "1"}));
+        const bool ended = Until([&] {
+            const bool up = QApplication::activePopupWidget() != nullptr;
+            return (step == kJudged && !up) || (step != kJudged && opened && !up);
+        });
+        watch.stop();
+        if (QWidget* open = QApplication::activePopupWidget())
+            open->close();
+        ASSERT_TRUE(opened) << "no menu opened at the click";
+        ASSERT_EQ(step, kJudged) << (step == kOpening ? "the menu ended before it showed"
+                                                      : "the menu ended before the pointer's next move");
+        EXPECT_TRUE(stayed) << "the menu ended after the click that opened it";
+        EXPECT_TRUE(ended) << "the menu stays open at Escape";
+        CRect rc;
+        button->GetWindowRect(&rc);
+        EXPECT_EQ(place, InMain(QPoint(rc.left, rc.bottom + 2))) << "the menu opened away from its button";
+    }
+    void DragThenOpenAListAndTheMenus() {
+        ASSERT_NO_FATAL_FAILURE(Drag());
+        ASSERT_NO_FATAL_FAILURE(OpenAList());
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE("opening " + std::to_string(opening));
+            ASSERT_NO_FATAL_FAILURE(OpenTheMenuOf(apptest::kPresetMenuButton, "PRESET"));
+            ASSERT_NO_FATAL_FAILURE(OpenTheMenuOf(8802, "SYSTEM"));
+        }
+    }
 };
 
-TEST_F(NativeWaylandResizeBinding, AListStaysUpAfterTheDrag) {
-    DragThenOpenAList();
+class NativeWaylandResizeBindingAtScaleTwo : public NativeWaylandResizeBinding {};
+
+TEST_F(NativeWaylandResizeBinding, AListAndTheMenusStayUpAfterTheDrag) {
+    DragThenOpenAListAndTheMenus();
+}
+
+TEST_F(NativeWaylandResizeBindingAtScaleTwo, AListAndTheMenusStayUpAfterTheDrag) {
+    DragThenOpenAListAndTheMenus();
 }
 
 class NativeWaylandDesktopKeysAtScaleTwo : public NativeWaylandDesktopKeys {};

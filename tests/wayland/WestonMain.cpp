@@ -50,7 +50,8 @@ struct DesktopSuite {
 constexpr DesktopSuite kDesktopSuites[] = {{"NativeWaylandDesktopKeys.", 1},
                                            {"NativeWaylandDesktopKeysAtScaleTwo.", 2},
                                            {"NativeWaylandDesktopEscape.", 1},
-                                           {"NativeWaylandResizeBinding.", 1}};
+                                           {"NativeWaylandResizeBinding.", 1},
+                                           {"NativeWaylandResizeBindingAtScaleTwo.", 2}};
 
 // Whether a server takes connections on the socket at `path`.  Its file is
 // there a moment before: a client that connects then is refused.
