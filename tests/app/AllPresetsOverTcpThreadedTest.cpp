@@ -183,7 +183,8 @@ TEST_F(AllPresetsOverTcpThreaded, TheSavedFileHoldsTheProcessorsPresetsAndLoadin
     dialogs.Answer(saved);
     ChooseFromPresetMenu(kLoadAllPresetsItem);
     ASSERT_TRUE(PumpUntil([&] { return Sent(frame::kCmdWrite, DATA_MUSIC_INPUT, 0, 0) > 0; }))
-        << "the writes were queued";
+        << "the writes were queued: " << TransferEnd() << ", busy " << g_bTransferBusy << ", "
+        << processor.Requests().size() << " requests since the save";
     const sim::SimMemory loaded = ProgramsPresets();
     ASSERT_TRUE(
         PumpUntil([&] { return g_bTransferBusy == 0 && SameRecords(processor.Memory(), loaded); }, 60'000))
