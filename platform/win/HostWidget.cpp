@@ -3,6 +3,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win/CompositorSizeLimits.h"
 #include "platform/win/DrawnFrame.h"
+#include "platform/win/ExposedGeometry.h"
 #include "platform/win/Input.h"
 #include "platform/win/InputMethod.h"
 #include "platform/win/InputState.h"
@@ -167,9 +168,15 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
         QMetaObject::invokeMethod(this, &HostWidget::FitGivenSize, Qt::QueuedConnection);
     }
     // Told before each first picture of the window's surface: the surface
-    // Qt makes anew at each show starts without it.
-    if (watched == windowHandle() && e->type() == QEvent::Expose && m_window && isWindow())
+    // Qt makes anew at each show starts without it.  The geometry, before
+    // the first picture after the window was out of sight to Qt.
+    if (watched == windowHandle() && e->type() == QEvent::Expose && m_window && isWindow()) {
         TellCompositorOneSize(*windowHandle(), OwnSize());
+        TellGeometryOnceExposed(*windowHandle());
+        // After the picture Qt draws for the exposure.
+        if (std::exchange(m_leaveWhenInSight, false))
+            QMetaObject::invokeMethod(this, &HostWidget::LeaveGivenState, Qt::QueuedConnection);
+    }
     if (m_pressedIn && watched == m_pressedIn->windowHandle() &&
         (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease))
         return HandOnRestOfPress(*watched, *static_cast<QMouseEvent*>(e));
@@ -387,20 +394,24 @@ void HostWidget::changeEvent(QEvent* e) {
         // The desktop's maximise box, which no window of the program
         // offers, or a full screen it does not keep: the window took the
         // size it was given, and goes back.
-        // The size is drawn first: a compositor that took the state only
-        // with the window's next commit would compare the way back with
-        // the state before, and never answer it.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                repaint();
-                showNormal();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &HostWidget::LeaveGivenState, Qt::QueuedConnection);
         return;
     }
     const UINT kind = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
     ::SendMessage(m_window->hwnd, WM_SIZE, kind, MAKELPARAM(m_window->rect.width(), m_window->rect.height()));
+}
+
+// The size is drawn first: a compositor that took the state only with the
+// window's next picture would compare the way back with the state before,
+// and never answer it.  A window out of Qt's sight (its compositor's frames
+// late) sends no picture: it goes back once in sight and drawn.
+void HostWidget::LeaveGivenState() {
+    if (!windowHandle() || !PicturesReachCompositor(*windowHandle())) {
+        m_leaveWhenInSight = true;
+        return;
+    }
+    repaint();
+    showNormal();
 }
 
 // A disabled window takes neither the keys nor a click: the window that

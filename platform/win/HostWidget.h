@@ -46,6 +46,9 @@ private:
     QSize OwnSize() const;
     // Takes the size the states the desktop gave allow (SizeUnderStates).
     void FitGivenSize();
+    // Leaves a state the desktop gave that the window does not keep, once
+    // its picture of the state can reach the desktop.
+    void LeaveGivenState();
     void Mouse(QMouseEvent* e, UINT message);
     // A press or release on the caption or close box the layer draws for
     // a window the user handles; false for one elsewhere.
@@ -69,6 +72,8 @@ private:
     // The states the window system last gave the window, whatever the
     // program asked since.
     Qt::WindowStates m_givenStates = Qt::WindowNoState;
+    // A state to leave once the window is in Qt's sight again.
+    bool m_leaveWhenInSight = false;
     bool m_framePressed = false;
     bool m_closeBoxPressed = false;
     // The top-level window a press that ended this popup came to, until

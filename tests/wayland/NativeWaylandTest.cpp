@@ -36,6 +36,8 @@
 #include <QWindow>
 #include <gmock/gmock.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -984,6 +986,31 @@ private:
     QtMessageHandler m_previous;
 };
 
+// The compositor stopped while held, as a loaded machine holds it off: the
+// frame callbacks it owes come late, and Qt takes the program's windows for
+// out of sight meanwhile.  Input sent to its seat waits for it.
+class CompositorHeld {
+public:
+    CompositorHeld() : m_pid(pid_t(waylandtest::Compositor().pid)) {
+        m_held = m_pid > 0 && ::kill(m_pid, SIGSTOP) == 0;
+    }
+    ~CompositorHeld() {
+        if (m_held)
+            ::kill(m_pid, SIGCONT);
+    }
+    CompositorHeld(const CompositorHeld&) = delete;
+    CompositorHeld& operator=(const CompositorHeld&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    pid_t m_pid;
+    bool m_held = false;
+};
+
+// How the compositor answers the windows' pictures while a state's key is
+// pressed: at once, or only once Qt has given up waiting for its answer.
+enum class Frames { kAtOnce, kLate };
+
 // What the compositor gave a top-level window of the program, as it came:
 // the states (and every one seen), and the size that came with them.
 class GivenStates : public QObject {
@@ -1054,7 +1081,30 @@ protected:
                SizeText(window.size()) + ", given " + SizeText(given.size);
     }
     // Both keys on `window`, which holds the keys; `name` names its pictures.
-    void PressMaximiseAndFullScreen(QWidget& window, const std::string& name) {
+    // `keys` pressed for the compositor on `window`.  With late frames the
+    // window draws a picture the compositor is held from answering, until Qt
+    // takes the window for out of sight; the compositor, let go, answers the
+    // keys with their state before that picture.
+    static ::testing::AssertionResult PressForState(QWidget& window, const char* keys, Frames frames) {
+        if (frames == Frames::kAtOnce)
+            return ::testing::AssertionResult(waylandtest::SeatInput({"key", keys}));
+        const CompositorHeld held;
+        if (!held.Held())
+            return ::testing::AssertionFailure() << "the compositor could not be held";
+        // A picture of the whole window: the children cover it, and one
+        // drawn of the window alone may leave nothing to send.
+        window.update();
+        for (QWidget* child : window.findChildren<QWidget*>())
+            child->update();
+        QEvent now(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&window, &now);
+        if (!Until([&] { return !window.windowHandle()->isExposed(); }))
+            return ::testing::AssertionFailure() << "the window stayed in sight with no frame answered";
+        if (!waylandtest::SeatInput({"key", keys}))
+            return ::testing::AssertionFailure() << "xdotool failed";
+        return ::testing::AssertionSuccess();
+    }
+    void PressMaximiseAndFullScreen(QWidget& window, const std::string& name, Frames frames) {
         ASSERT_TRUE(Until([&] { return window.windowHandle()->isExposed() && window.isActiveWindow(); }))
             << name << " does not hold the keys";
         const QSize own = window.size();
@@ -1074,15 +1124,17 @@ protected:
         };
         {
             SCOPED_TRACE("maximise");
+            const ConnectionLossNote note(name + ", maximise");
             GivenStates given(*window.windowHandle());
-            ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+m"}));
+            ASSERT_TRUE(PressForState(window, "super+shift+m", frames));
             ASSERT_TRUE(Until([&] { return given.Saw(Qt::WindowMaximized); })) << "weston did not maximise";
             backAsBefore(given);
         }
         {
             SCOPED_TRACE("full screen");
+            const ConnectionLossNote note(name + ", full screen");
             GivenStates given(*window.windowHandle());
-            ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+f"}));
+            ASSERT_TRUE(PressForState(window, "super+shift+f", frames));
             ASSERT_TRUE(Until([&] { return given.Saw(Qt::WindowFullScreen); }))
                 << "weston gave no full screen";
             const bool fits = own.width() <= given.size.width() && own.height() <= given.size.height();
@@ -1101,25 +1153,25 @@ protected:
             }
             ASSERT_TRUE(waylandtest::SeatInput({"key", "shift"}));
             EXPECT_TRUE(Until([&] { return given.keys > 0; })) << "no key reaches the window";
-            ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+f"}));
+            ASSERT_TRUE(PressForState(window, "super+shift+f", frames));
             backAsBefore(given);
         }
     }
-    void MainWindowAndDialog() {
+    void MainWindowAndDialog(Frames frames = Frames::kAtOnce) {
         ASSERT_TRUE(Start());
         ASSERT_TRUE(Shown());
         ASSERT_TRUE(Active());
         const std::string scale = "x" + std::to_string(waylandtest::Compositor().scale);
         {
             SCOPED_TRACE("the main window");
-            PressMaximiseAndFullScreen(*Main(), "main_" + scale);
+            PressMaximiseAndFullScreen(*Main(), "main_" + scale, frames);
         }
         {
             SCOPED_TRACE("the main window under the transfer notice");
             CDisplayDlg::ShowTransferPopup(0);
             QWidget* notice = WidgetOf(*g_pDisplayDlg);
             ASSERT_TRUE(Until([&] { return notice->isVisible() && notice->windowHandle()->isExposed(); }));
-            PressMaximiseAndFullScreen(*Main(), "main_transfer_" + scale);
+            PressMaximiseAndFullScreen(*Main(), "main_transfer_" + scale, frames);
             EXPECT_TRUE(notice->isVisible());
             CDisplayDlg::CloseTransferPopup();
             EXPECT_TRUE(Until([&] { return !notice->isVisible(); }));
@@ -1128,7 +1180,7 @@ protected:
         apptest::WhenOpen<CDialog>([&](CDialog& dialog) {
             ran = true;
             SCOPED_TRACE("the About box");
-            PressMaximiseAndFullScreen(*WidgetOf(dialog), "about_" + scale);
+            PressMaximiseAndFullScreen(*WidgetOf(dialog), "about_" + scale, frames);
             dialog.EndDialog(IDCANCEL);
         });
         View()->SendMessage(WM_COMMAND, 731, 0);
@@ -1449,6 +1501,14 @@ TEST_F(NativeWaylandDesktopKeys, MaximiseAndFullScreenOnTheMainWindowAndADialog)
 
 TEST_F(NativeWaylandDesktopKeysAtScaleTwo, MaximiseAndFullScreenOnTheMainWindowAndADialog) {
     MainWindowAndDialog();
+}
+
+TEST_F(NativeWaylandDesktopKeys, MaximiseAndFullScreenWhileTheCompositorsFramesComeLate) {
+    MainWindowAndDialog(Frames::kLate);
+}
+
+TEST_F(NativeWaylandDesktopKeysAtScaleTwo, MaximiseAndFullScreenWhileTheCompositorsFramesComeLate) {
+    MainWindowAndDialog(Frames::kLate);
 }
 
 TEST_F(NativeWaylandDesktopKeys, MaximiseTwiceInQuickSuccessionOnTheMainWindowAndEachDialog) {

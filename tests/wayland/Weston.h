@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace waylandtest {
 
@@ -13,6 +14,7 @@ struct Weston {
     QString xDisplay;   // the X server weston takes its seat from; empty when headless
     int scale = 1;      // device pixels per pixel of its screen
     bool pixman = true; // its software renderer, else its default one (GL)
+    qint64 pid = 0;     // its process
     bool Up() const { return !socket.isEmpty(); }
 };
 

@@ -109,6 +109,7 @@ bool StartWeston(QProcess& server, const QTemporaryDir& runtime, const QString& 
     s_weston.xDisplay = xDisplay;
     s_weston.scale = scale;
     s_weston.pixman = pixman;
+    s_weston.pid = server.processId();
     return true;
 }
 
