@@ -7,24 +7,25 @@
 // over the dialog is the file chosen, and a key down as that box opened and
 // let go in the dialog types at its next press.
 
-#include "app/UpgradeDlg.h"
 #include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
-#include "tests/app/DialogSteps.h"
+#include "tests/app/ControlCentre.h"
 #include "tests/app/PresetMenu.h"
+#include "tests/app/UpdatePlaces.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyRecord.h"
 #include "tests/support/MenuByKeys.h"
+#include "tests/support/MissingTools.h"
 #include "tests/support/OneCpu.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/Settled.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/Xvfb.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -57,21 +58,9 @@ protected:
     QString Run(const QStringList& command, bool* ok = nullptr) {
         return testsupport::RunToEnd(m_env, command, ok).trimmed();
     }
-    bool Succeeds(const QStringList& command) {
-        bool ok = false;
-        Run(command, &ok);
-        return ok;
-    }
-    QStringList Shown() {
-        return Run({"xdotool", "search", "--onlyvisible", "--pid",
-                    QString::number(m_program->process.processId())})
-            .split('\n', Qt::SkipEmptyParts);
-    }
-    QString Named(const QString& name) {
-        for (const QString& w : Shown())
-            if (Run({"xdotool", "getwindowname", w}) == name)
-                return w;
-        return {};
+    bool Succeeds(const QStringList& command) { return testsupport::Succeeds(m_env, command); }
+    testsupport::ProgramWindows Windows() const {
+        return testsupport::ProgramWindows(m_env, m_program->process.processId());
     }
 
     // The program online on a server of the test's own under `manager`; with
@@ -82,9 +71,7 @@ protected:
             ADD_FAILURE() << m_xvfb->Errors().toStdString();
             return {};
         }
-        m_env = testsupport::XSessionEnvironment(m_xvfb->Display(), m_home);
-        m_env.insert("LANG", "C.UTF-8");
-        m_env.remove("QT_IM_MODULE");
+        m_env = testsupport::TypingEnvironment(testsupport::XSessionEnvironment(m_xvfb->Display(), m_home));
         // The server repeats a key whose release comes later than its
         // repeat delay: on a loaded machine the tool typing a name, or the
         // server itself, can be held off that long between a key's press
@@ -94,10 +81,10 @@ protected:
             return {};
         }
         m_manager = std::make_unique<ChildProcess>();
-        if (!m_manager->Start(m_env, {"taskset", "-c", testsupport::OneCpu(), manager}) || !WaitFor([&] {
-                return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-            })) {
-            ADD_FAILURE() << manager.toStdString() << " did not take the display";
+        if (const auto taken = testsupport::StartWindowManager(*m_manager, m_env, manager,
+                                                               {"taskset", "-c", testsupport::OneCpu()});
+            !taken) {
+            ADD_FAILURE() << taken.message();
             return {};
         }
         if (!m_simulator.Start(0)) {
@@ -114,7 +101,7 @@ protected:
                               busy ? QStringList{"taskset", "-c", cpu, KT_PROGRAM} : QStringList{KT_PROGRAM}))
             return {};
         QString main;
-        if (!WaitFor([&] { return !(main = Named("KAVRO-TUNE")).isEmpty(); })) {
+        if (!WaitFor([&] { return !(main = Windows().Named("KAVRO-TUNE")).isEmpty(); })) {
             ADD_FAILURE() << "no main window: " << m_program->process.readAllStandardError().toStdString();
             return {};
         }
@@ -124,16 +111,14 @@ protected:
                 const std::vector<sim::SimFrame> asked = m_processor.Requests();
                 for (std::size_t i = before; i < asked.size(); ++i)
                     if (sim::IsStatusPoll(asked[i]))
-                        return Named("Data transmission").isEmpty();
+                        return Windows().Named("Data transmission").isEmpty();
                 return false;
             })) {
             ADD_FAILURE() << "never online";
             return {};
         }
         // Clicks go by the window's place once the manager is done placing it.
-        if (const auto placed =
-                testsupport::Placed(m_env, main, [&] { return testsupport::CaughtUp(m_env, main); });
-            !placed) {
+        if (const auto placed = testsupport::ReadyForClicks(m_env, main); !placed) {
             ADD_FAILURE() << "the main window never settled: " << placed.message();
             return {};
         }
@@ -155,7 +140,7 @@ protected:
     // took the X focus.
     ::testing::AssertionResult OpenSaveAll(const QString& main, QString* dialog) {
         testsupport::MenuByKeys menus = Menus();
-        const QStringList before = menus.Shown();
+        const QStringList before = menus.Windows().Shown();
         if (auto chosen = menus.Choose(main, m_presetButton, kSaveAllPresetsPosition); !chosen)
             return chosen;
         if ((*dialog = menus.NewFocus(before)).isEmpty())
@@ -186,22 +171,16 @@ protected:
 };
 
 TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
-    for (const char* tool : {"Xvfb", "jwm", "xdotool", "xprop", "xset", "taskset"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
-#ifndef KT_PING_WINDOW
-    GTEST_SKIP() << "libxcb1-dev is not installed (scripts/setup.sh installs it)";
-#endif
+    if (const std::string why =
+            testsupport::MissingTools({"Xvfb", "jwm", "xdotool", "xprop", "xset", "taskset"});
+        !why.empty())
+        GTEST_SKIP() << why;
     // Where the preset menu's button is, from the same program in this
     // process.
     ASSERT_TRUE(Start());
-    {
-        const auto* button =
-            platform::win::Window::From(View()->GetDlgItem(int(apptest::kPresetMenuButton))->GetSafeHwnd());
-        ASSERT_TRUE(button && button->widget);
-        m_presetButton = button->widget->mapTo(button->widget->window(), button->widget->rect().center());
-    }
+    m_presetButton = apptest::CentreInWindow(View()->GetDlgItem(int(apptest::kPresetMenuButton)));
     Stop();
+    ASSERT_FALSE(m_presetButton.isNull()) << "no preset menu button";
 
     // The dialog starts in the documents folder.
     const QDir saved(m_home.filePath("Documents"));
@@ -225,10 +204,10 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
         // The dialog has taken the keys once it answers after them; it may
         // have gone by then.
         testsupport::CaughtUp(m_env, dialog);
-        if (Shown().contains(dialog)) {
+        if (Windows().Shown().contains(dialog)) {
             lost << name + ": Return not taken; " + QString::fromStdString(Menus().Where());
             ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}));
-            ASSERT_TRUE(WaitFor([&] { return !Shown().contains(dialog); }));
+            ASSERT_TRUE(WaitFor([&] { return !Windows().Shown().contains(dialog); }));
             continue;
         }
         // The presets are read from the processor, then saved.
@@ -237,7 +216,7 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
             added = saved.entryList(QDir::Files);
             for (const QString& was : before)
                 added.removeAll(was);
-            return !added.isEmpty() && Named("Data transmission").isEmpty();
+            return !added.isEmpty() && Windows().Named("Data transmission").isEmpty();
         })) << "nothing saved; "
             << Menus().Where();
         if (added != QStringList{name + ".rdda"})
@@ -247,16 +226,21 @@ TEST_F(FileDialogTypingOnXServer, EveryNameTypedUnderLoadIsTheNameSavedUnder) {
                                 << lost.join("; ").toStdString();
 }
 
-// Where the firmware update is opened and its file dialog reached, in the
-// main window and in the update's dialog.
-struct UpdatePlaces {
-    QPoint menuButton;
-    QPoint edit;
-    QPoint browse;
-};
-
 class LinkLostUnderFileDialog : public FileDialogTypingOnXServer {
 protected:
+    // Where the update is opened and its file dialog reached, from the same
+    // program in this process, on a machine where the test can run.
+    void SetUp() override {
+        FileDialogTypingOnXServer::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (const std::string why = Unrunnable(); !why.empty())
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(Start());
+        m_places = apptest::UpdatePlacesIn(*View());
+        Stop();
+        ASSERT_FALSE(m_places.edit.isNull()) << "the update's dialog never opened";
+    }
     void TearDown() override {
         ReleasePort();
         FileDialogTypingOnXServer::TearDown();
@@ -269,13 +253,10 @@ protected:
 
     // Why the test cannot run here; empty when it can.
     static std::string Unrunnable() {
-        for (const char* tool :
-             {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xset", "xclip", "taskset", "ping"})
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                return std::string(tool) + " is not installed (scripts/setup.sh installs it)";
-#ifndef KT_PING_WINDOW
-        return "libxcb1-dev is not installed (scripts/setup.sh installs it)";
-#endif
+        if (std::string why = testsupport::MissingTools(
+                {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xset", "xclip", "taskset", "ping"});
+            !why.empty())
+            return why;
         // The program connects only to an address that answers a ping.
         bool pinged = false;
         testsupport::RunToEnd(QProcessEnvironment::systemEnvironment(),
@@ -283,31 +264,6 @@ protected:
         if (!pinged)
             return "ping 127.0.0.1 fails here (a container without the ping's capability)";
         return {};
-    }
-
-    // Where the update is opened and its file dialog reached, from the same
-    // program in this process.
-    void FindPlaces(UpdatePlaces& at) {
-        constexpr UINT kSystemMenuButton = 8802;
-        constexpr UINT kFirmwareUpdate = 727;
-        const auto centre = [](CWnd& control) {
-            const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
-            return widget->mapTo(widget->window(), widget->rect().center());
-        };
-        ASSERT_TRUE(Start());
-        at.menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
-        apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
-            at.edit = centre(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)));
-            at.browse = centre(*d.GetDlgItem(int(CUpgradeDlg::kBrowseButton)));
-            d.EndDialog(IDCANCEL);
-        });
-        View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
-        Stop();
-        ASSERT_FALSE(at.edit.isNull());
-    }
-
-    QString Focus() {
-        return Run({"xdotool", "getwindowfocus"});
     }
 
     // The pointer leaves once the program has taken the click: under load a
@@ -323,7 +279,7 @@ protected:
     // A session under `manager`, online, in which the firmware update's
     // file dialog has the keys and holds `named` in its field: its main
     // window is `m_main`, the update `m_update`, its file dialog `m_open`.
-    void OpenTheFileDialog(const char* manager, const UpdatePlaces& at, const QString& named) {
+    void OpenTheFileDialog(const char* manager, const QString& named) {
         m_main = StartSession(manager, false);
         ASSERT_FALSE(m_main.isEmpty());
         // The update from the system menu, its second item, once the main
@@ -332,19 +288,22 @@ protected:
                     testsupport::CaughtUp(m_env, m_main))
             << "step failed: the main window's taking the keys\n"
             << Menus().Where();
-        ASSERT_TRUE(Menus().Choose(m_main, at.menuButton, 2));
-        ASSERT_TRUE(WaitFor([&] { return !(m_update = Named("Device Firmware Update")).isEmpty(); }))
-            << "no update dialog; " << Menus().Where();
-        ASSERT_TRUE(WaitFor([&] { return Focus() == m_update; }))
+        ASSERT_TRUE(Menus().Choose(m_main, m_places.menuButton, 2));
+        ASSERT_TRUE(WaitFor([&] {
+            return !(m_update = Windows().Named("Device Firmware Update")).isEmpty();
+        })) << "no update dialog; "
+            << Menus().Where();
+        ASSERT_TRUE(WaitFor([&] { return Windows().Focus() == m_update; }))
             << "the update never took the keys; " << Menus().Where();
         // Clicks in the dialog go by its place once the manager is done
         // placing it, the program having taken what came before.
-        const auto placed =
-            testsupport::Placed(m_env, m_update, [&] { return testsupport::CaughtUp(m_env, m_update); });
+        const auto placed = testsupport::ReadyForClicks(m_env, m_update);
         ASSERT_TRUE(placed) << placed.message();
-        ASSERT_TRUE(ClickAt(m_update, at.browse)) << "step failed: the click on Browse";
-        ASSERT_TRUE(WaitFor([&] { return !(m_open = Named("Open")).isEmpty() && Focus() == m_open; }))
-            << "no file dialog with the keys; " << Menus().Where();
+        ASSERT_TRUE(ClickAt(m_update, m_places.browse)) << "step failed: the click on Browse";
+        ASSERT_TRUE(WaitFor([&] {
+            return !(m_open = Windows().Named("Open")).isEmpty() && Windows().Focus() == m_open;
+        })) << "no file dialog with the keys; "
+            << Menus().Where();
         ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", named}) &&
                     testsupport::CaughtUp(m_env, m_open))
             << "step failed: the name typed in the file dialog: not sent or not answered";
@@ -381,9 +340,8 @@ protected:
     // the box that tells of it shows, then `typed` in place of `named` and
     // Return once the box has gone.  `late` when Return came after the box
     // ended by itself: the session then shows nothing.
-    void TypeAroundTheBox(const char* manager, const UpdatePlaces& at, const QString& named,
-                          const QString& typed, bool& late) {
-        OpenTheFileDialog(manager, at, named);
+    void TypeAroundTheBox(const char* manager, const QString& named, const QString& typed, bool& late) {
+        OpenTheFileDialog(manager, named);
         if (HasFatalFailure())
             return;
         QString box;
@@ -399,27 +357,27 @@ protected:
         ASSERT_TRUE(testsupport::CaughtUp(m_env, m_main));
         const QString taker = m_keys.FirstTaker(mark, "Return");
         ASSERT_FALSE(taker.isEmpty()) << "the program never took the Return; " << Menus().Where();
-        late = taker != box && !Shown().contains(box);
+        late = taker != box && !Windows().Shown().contains(box);
         if (late) {
             std::cout << "[   NOTE   ] under " << manager << " the Return came after the box had ended\n";
             return;
         }
         // Once the program has taken the key, the box has answered it.
         EXPECT_EQ(taker, box) << "the Return went elsewhere while the box showed; " << Menus().Where();
-        EXPECT_FALSE(Shown().contains(box)) << "Return did not answer the box; " << Menus().Where();
-        ASSERT_TRUE(WaitFor([&] { return !Shown().contains(box); }));
+        EXPECT_FALSE(Windows().Shown().contains(box)) << "Return did not answer the box; " << Menus().Where();
+        ASSERT_TRUE(WaitFor([&] { return !Windows().Shown().contains(box); }));
         ASSERT_TRUE(testsupport::CaughtUp(m_env, m_main));
-        ASSERT_TRUE(Shown().contains(m_open)) << "Return under the box answered the file dialog";
+        ASSERT_TRUE(Windows().Shown().contains(m_open)) << "Return under the box answered the file dialog";
 
         // The name in the field replaced by the one typed now.
         ASSERT_TRUE(Succeeds({"xdotool", "key", "ctrl+a"}));
         ASSERT_TRUE(Succeeds({"xdotool", "type", "--delay", "10", typed}));
         ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
         testsupport::CaughtUp(m_env, m_open);
-        ASSERT_FALSE(Shown().contains(m_open)) << "Return not taken by the file dialog";
+        ASSERT_FALSE(Windows().Shown().contains(m_open)) << "Return not taken by the file dialog";
         // The update's path edit shows the file chosen.
-        ASSERT_TRUE(WaitFor([&] { return Focus() == m_update; })) << Menus().Where();
-        ASSERT_TRUE(ClickAt(m_update, at.edit));
+        ASSERT_TRUE(WaitFor([&] { return Windows().Focus() == m_update; })) << Menus().Where();
+        ASSERT_TRUE(ClickAt(m_update, m_places.edit));
         QString chosen;
         WaitFor([&] {
             return Succeeds({"xdotool", "key", "ctrl+a", "ctrl+c"}) &&
@@ -433,11 +391,11 @@ protected:
     // goes and its box shows and ends by itself; let go in the file dialog,
     // which is then closed by Escape, and typed with "123" in the update's
     // path edit, which must read them.
-    void HoldAcrossTheBox(const char* manager, const UpdatePlaces& at, const char* key) {
+    void HoldAcrossTheBox(const char* manager, const char* key) {
         const auto failed = [&](const char* step) {
             return "step failed: " + std::string(step) + "\n" + Menus().Where();
         };
-        OpenTheFileDialog(manager, at, "named_first");
+        OpenTheFileDialog(manager, "named_first");
         if (HasFatalFailure())
             return;
         const QString name = QString(key).toUpper();
@@ -459,19 +417,21 @@ protected:
             held |= line.contains("keys down held at an opening;") &&
                     line.section(" held {", 1).section('}', 0, 0).split(' ').contains(code);
         ASSERT_TRUE(held) << failed("the box's opening: the key was not held as down");
-        ASSERT_TRUE(WaitFor([&] { return !Shown().contains(box); }))
+        ASSERT_TRUE(WaitFor([&] { return !Windows().Shown().contains(box); }))
             << failed("the box of the lost link: it never ended by itself");
-        ASSERT_TRUE(WaitFor([&] { return Focus() == m_open; }) && testsupport::CaughtUp(m_env, m_open))
+        ASSERT_TRUE(WaitFor([&] { return Windows().Focus() == m_open; }) &&
+                    testsupport::CaughtUp(m_env, m_open))
             << failed("the file dialog never took the keys back from the box");
         mark = m_keys.Mark();
         ASSERT_TRUE(Succeeds({"xdotool", "keyup", key}) && testsupport::CaughtUp(m_env, m_open))
             << failed("the key's release in the file dialog: not sent or not answered");
         ASSERT_TRUE(m_keys.Since(mark).contains(QString(" release %1 (%2) to %3 ").arg(name, code, m_open)))
             << failed("the key's release: the file dialog never took it");
-        ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}) &&
-                    WaitFor([&] { return !Shown().contains(m_open) && Focus() == m_update; }))
+        ASSERT_TRUE(Succeeds({"xdotool", "key", "Escape"}) && WaitFor([&] {
+                        return !Windows().Shown().contains(m_open) && Windows().Focus() == m_update;
+                    }))
             << failed("Escape did not close the file dialog and give the keys back to the update");
-        ASSERT_TRUE(ClickAt(m_update, at.edit)) << failed("the click on the update's path edit");
+        ASSERT_TRUE(ClickAt(m_update, m_places.edit)) << failed("the click on the update's path edit");
         ASSERT_TRUE(Succeeds({"xdotool", "key", "ctrl+a", "BackSpace", key, "1", "2", "3"}) &&
                     testsupport::CaughtUp(m_env, m_update))
             << failed("typing in the update's path edit: not sent or not answered");
@@ -482,6 +442,7 @@ protected:
             << failed("the key's first press in the update's path edit after its release");
     }
 
+    apptest::UpdatePlaces m_places;
     QString m_main;
     QString m_update;
     QString m_open;
@@ -494,12 +455,6 @@ protected:
 // box has ended by itself, what is typed goes to the field again, and the
 // file named there is the one the update takes.  Under either manager.
 TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
-    if (const std::string why = Unrunnable(); !why.empty())
-        GTEST_SKIP() << why;
-    UpdatePlaces at;
-    FindPlaces(at);
-    if (HasFatalFailure())
-        return;
 
     // Two images: the one named as the link goes, and the one typed after.
     const QDir folder(m_home.filePath("Documents"));
@@ -517,7 +472,7 @@ TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
         // A session whose Return came after the box had ended is run again.
         bool late = true;
         for (int attempt = 0; attempt < 3 && late; ++attempt) {
-            TypeAroundTheBox(manager, at, named, typed, late);
+            TypeAroundTheBox(manager, named, typed, late);
             EndSession();
             ReleasePort();
             if (HasFatalFailure())
@@ -537,15 +492,9 @@ TEST_F(LinkLostUnderFileDialog, TheNameTypedAfterTheBoxIsTheFileChosen) {
 // window of the program's own types, as a user typing on would expect.
 // Under either manager.
 TEST_F(LinkLostUnderFileDialog, AKeyHeldThroughTheBoxTypesAtItsNextPress) {
-    if (const std::string why = Unrunnable(); !why.empty())
-        GTEST_SKIP() << why;
-    UpdatePlaces at;
-    FindPlaces(at);
-    if (HasFatalFailure())
-        return;
     for (const char* manager : {"openbox", "jwm"}) {
         SCOPED_TRACE(manager);
-        HoldAcrossTheBox(manager, at, "q");
+        HoldAcrossTheBox(manager, "q");
         EndSession();
         ReleasePort();
         if (HasFatalFailure())

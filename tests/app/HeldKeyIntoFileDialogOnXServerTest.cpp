@@ -3,17 +3,17 @@
 // program saw the key come up, and its next press types in the update's
 // path edit once the file dialog is closed by Escape.
 
-#include "app/UpgradeDlg.h"
 #include "tests/app/AppFixture.h"
-#include "tests/app/DialogSteps.h"
+#include "tests/app/UpdatePlaces.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MissingTools.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/Settled.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/Xvfb.h"
 
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -25,17 +25,6 @@ namespace held_key_into_file_dialog_on_x {
 using testsupport::ChildProcess;
 using testsupport::WaitFor;
 
-constexpr UINT kSystemMenuButton = 8802;
-constexpr UINT kFirmwareUpdate = 727;
-
-// Where the update is opened and its file dialog reached, in the main window
-// and in the update's dialog.
-struct Places {
-    QPoint menuButton;
-    QPoint edit;
-    QPoint browse;
-};
-
 class HeldKeyIntoFileDialogOnXServer : public apptest::AppFixture {
 protected:
     void TearDown() override {
@@ -43,22 +32,10 @@ protected:
         AppFixture::TearDown();
     }
 
-    QString Run(const QStringList& command, bool* ok = nullptr) {
-        return testsupport::RunToEnd(m_env, command, ok).trimmed();
-    }
     bool Xdotool(const QStringList& args) { return testsupport::Xdotool(m_env, args); }
-    QStringList Shown() {
-        return Run({"xdotool", "search", "--onlyvisible", "--pid",
-                    QString::number(m_program->process.processId())})
-            .split('\n', Qt::SkipEmptyParts);
+    testsupport::ProgramWindows Windows() const {
+        return testsupport::ProgramWindows(m_env, m_program->process.processId());
     }
-    QString Named(const QString& name) {
-        for (const QString& w : Shown())
-            if (Run({"xdotool", "getwindowname", w}) == name)
-                return w;
-        return {};
-    }
-    QString Focus() { return Run({"xdotool", "getwindowfocus"}); }
     bool ClickAt(const QString& window, QPoint point) {
         return Xdotool({"mousemove", "--window", window, QString::number(point.x()),
                         QString::number(point.y()), "click", "1", "mousemove", "0", "0"});
@@ -72,26 +49,20 @@ protected:
             ADD_FAILURE() << m_xvfb->Errors().toStdString();
             return {};
         }
-        m_env = testsupport::XSessionEnvironment(m_xvfb->Display(), m_home);
-        m_env.insert("LANG", "C.UTF-8");
-        m_env.remove("QT_IM_MODULE");
+        m_env = testsupport::TypingEnvironment(testsupport::XSessionEnvironment(m_xvfb->Display(), m_home));
         m_manager = std::make_unique<ChildProcess>();
-        if (!m_manager->Start(m_env, {manager}) || !WaitFor([&] {
-                return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-            })) {
-            ADD_FAILURE() << manager.toStdString() << " did not take the display";
+        if (const auto taken = testsupport::StartWindowManager(*m_manager, m_env, manager); !taken) {
+            ADD_FAILURE() << taken.message();
             return {};
         }
         m_program = std::make_unique<ChildProcess>();
         QString main;
         if (!m_program->Start(m_env, {KT_PROGRAM}) ||
-            !WaitFor([&] { return !(main = Named("KAVRO-TUNE")).isEmpty(); })) {
+            !WaitFor([&] { return !(main = Windows().Named("KAVRO-TUNE")).isEmpty(); })) {
             ADD_FAILURE() << "no main window: " << m_program->process.readAllStandardError().toStdString();
             return {};
         }
-        if (const auto placed =
-                testsupport::Placed(m_env, main, [&] { return testsupport::CaughtUp(m_env, main); });
-            !placed) {
+        if (const auto placed = testsupport::ReadyForClicks(m_env, main); !placed) {
             ADD_FAILURE() << "the main window never settled: " << placed.message();
             return {};
         }
@@ -111,12 +82,13 @@ protected:
     // opened by the system menu's keys and its Browse button, and let go
     // there; the dialog closed by Escape, and `key` and "123" typed into the
     // update's path edit.  What the edit reads.
-    void HoldIntoTheFileDialog(const QString& manager, const Places& at, const char* key, QString& reads) {
+    void HoldIntoTheFileDialog(const QString& manager, const apptest::UpdatePlaces& at, const char* key,
+                               QString& reads) {
         const QString main = StartSession(manager);
         ASSERT_FALSE(main.isEmpty());
-        const QStringList before = Shown();
+        const QStringList before = Windows().Shown();
         ASSERT_TRUE(ClickAt(main, at.menuButton));
-        ASSERT_TRUE(WaitFor([&] { return Shown().size() > before.size(); }))
+        ASSERT_TRUE(WaitFor([&] { return Windows().Shown().size() > before.size(); }))
             << "no menu at the click on the system menu's button";
         // Pressed in the menu, as the repeats of a key held from the main
         // window on reach it, and held on.
@@ -125,19 +97,20 @@ protected:
         // Firmware Update is the menu's second item.
         ASSERT_TRUE(Xdotool({"key", "Down", "Down", "Return"}));
         QString update;
-        ASSERT_TRUE(WaitFor([&] { return !(update = Named("Device Firmware Update")).isEmpty(); }))
+        ASSERT_TRUE(WaitFor([&] { return !(update = Windows().Named("Device Firmware Update")).isEmpty(); }))
             << "the menu's keys opened no update";
-        ASSERT_TRUE(WaitFor([&] { return Focus() == update; })) << "the update never took the keys";
+        ASSERT_TRUE(WaitFor([&] { return Windows().Focus() == update; })) << "the update never took the keys";
         ASSERT_TRUE(testsupport::CaughtUp(m_env, update));
         ASSERT_TRUE(ClickAt(update, at.browse));
         QString open;
-        ASSERT_TRUE(WaitFor([&] { return !(open = Named("Open")).isEmpty() && Focus() == open; }))
-            << "no file dialog with the keys";
+        ASSERT_TRUE(WaitFor([&] {
+            return !(open = Windows().Named("Open")).isEmpty() && Windows().Focus() == open;
+        })) << "no file dialog with the keys";
         ASSERT_TRUE(testsupport::CaughtUp(m_env, open));
         ASSERT_TRUE(Xdotool({"keyup", key})) << "the key was not let go";
         ASSERT_TRUE(testsupport::CaughtUp(m_env, open));
         ASSERT_TRUE(Xdotool({"key", "Escape"}));
-        ASSERT_TRUE(WaitFor([&] { return !Shown().contains(open) && Focus() == update; }))
+        ASSERT_TRUE(WaitFor([&] { return !Windows().Shown().contains(open) && Windows().Focus() == update; }))
             << "Escape did not give the keys back to the update";
         ASSERT_TRUE(testsupport::CaughtUp(m_env, update));
         ASSERT_TRUE(ClickAt(update, at.edit));
@@ -145,7 +118,7 @@ protected:
         ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace", key, "1", "2", "3"})) << "not typed";
         ASSERT_TRUE(Xdotool({"key", "ctrl+a", "ctrl+c"}) && testsupport::CaughtUp(m_env, update))
             << "not copied";
-        reads = Run({"xclip", "-o", "-selection", "clipboard"});
+        reads = testsupport::RunToEnd(m_env, {"xclip", "-o", "-selection", "clipboard"}).trimmed();
     }
 
     QTemporaryDir m_home;
@@ -156,28 +129,15 @@ protected:
 };
 
 TEST_F(HeldKeyIntoFileDialogOnXServer, AKeyLetGoInTheFileDialogTypesAtItsNextPress) {
-    for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xclip"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
-#ifndef KT_PING_WINDOW
-    GTEST_SKIP() << "libxcb1-dev is not installed (scripts/setup.sh installs it)";
-#endif
+    if (const std::string why =
+            testsupport::MissingTools({"Xvfb", "openbox", "jwm", "xdotool", "xprop", "xclip"});
+        !why.empty())
+        GTEST_SKIP() << why;
     // From the same program in this process.
-    const auto centre = [](CWnd& control) {
-        const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
-        return widget->mapTo(widget->window(), widget->rect().center());
-    };
-    Places at;
     ASSERT_TRUE(Start());
-    at.menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
-    apptest::WhenOpen<CUpgradeDlg>([&](CUpgradeDlg& d) {
-        at.edit = centre(*d.GetDlgItem(int(CUpgradeDlg::kPathEdit)));
-        at.browse = centre(*d.GetDlgItem(int(CUpgradeDlg::kBrowseButton)));
-        d.EndDialog(IDCANCEL);
-    });
-    View()->SendMessage(WM_COMMAND, kFirmwareUpdate);
+    const apptest::UpdatePlaces at = apptest::UpdatePlacesIn(*View());
     Stop();
-    ASSERT_FALSE(at.edit.isNull());
+    ASSERT_FALSE(at.edit.isNull()) << "the update's dialog never opened";
 
     for (const char* manager : {"openbox", "jwm"}) {
         SCOPED_TRACE(manager);

@@ -8,9 +8,13 @@
 
 #include "sim/lib/SimTcpServer.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/ControlCentre.h"
+#include "tests/app/UpdatePlaces.h"
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/MissingTools.h"
 #include "tests/support/OneCpu.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/Xvfb.h"
 
 #include <QDir>
@@ -18,12 +22,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,17 +35,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr UINT kSystemMenuButton = 8802;
-
+using apptest::kSystemMenuButton;
 using testsupport::ChildProcess;
-
-// Runs a command to its end; true when it succeeded.
-bool RunToEnd(const QProcessEnvironment& env, const QStringList& command) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(command[0], command.mid(1));
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // The top-level windows the server shows and hides, in the server's order,
 // as xev reports them for the root window.  Menus are override-redirect
@@ -141,10 +136,7 @@ protected:
     }
 
     bool Viewable(const QString& window) {
-        QProcess p;
-        p.setProcessEnvironment(m_env);
-        p.start("xwininfo", {"-id", window});
-        return p.waitForFinished(30000) && p.readAllStandardOutput().contains("Map State: IsViewable");
+        return testsupport::RunToEnd(m_env, {"xwininfo", "-id", window}).contains("Map State: IsViewable");
     }
 
     QProcessEnvironment m_env = QProcessEnvironment::systemEnvironment();
@@ -160,11 +152,9 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     // Where the system menu's button sits in the main window, from the same
     // program in this process.
     ASSERT_TRUE(Start());
-    const platform::win::Window* button =
-        platform::win::Window::From(View()->GetDlgItem(int(kSystemMenuButton))->GetSafeHwnd());
-    ASSERT_TRUE(button && button->widget);
-    m_systemButton = button->widget->mapTo(button->widget->window(), button->widget->rect().center());
+    m_systemButton = apptest::CentreInWindow(View()->GetDlgItem(int(kSystemMenuButton)));
     Stop();
+    ASSERT_FALSE(m_systemButton.isNull()) << "no system menu button";
 
     const QString cpu = testsupport::OneCpu();
     testsupport::Xvfb server("1280x1024x24", {"taskset", "-c", cpu});
@@ -173,7 +163,7 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
     m_env = testsupport::XSessionEnvironment(server.Display(), home);
 
     // The server repeats a held key after 100 ms, 40 times a second.
-    ASSERT_TRUE(RunToEnd(m_env, {"xset", "r", "rate", "100", "40"}));
+    ASSERT_TRUE(testsupport::Succeeds(m_env, {"xset", "r", "rate", "100", "40"}));
     WindowLog log;
     ASSERT_TRUE(log.Start(m_env));
     ChildProcess program;
@@ -215,29 +205,17 @@ TEST_F(HeldKeyOnXServer, AHeldSpaceOnAboutsQuitClosesItOnceAtTheRelease) {
 // manager, and the tools that work it.
 class KeysOnXServer : public apptest::AppFixture {
 protected:
-    static constexpr UINT kSystemMenuButton = 8802;
-
-    static const char* MissingTool() {
-#ifndef KT_PING_WINDOW
-        return "libxcb1-dev";
-#else
-        for (const char* tool : {"Xvfb", "xdotool", "xev", "xclip"})
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                return tool;
-        return nullptr;
-#endif
+    static std::string MissingTool() {
+        return testsupport::MissingTools({"Xvfb", "xdotool", "xev", "xclip"});
     }
 
     // Where the controls sit, from the same program in this process.
     void FindPlaces() {
         ASSERT_TRUE(Start());
-        const auto centre = [](CWnd& control) {
-            const QWidget* widget = platform::win::Window::From(control.GetSafeHwnd())->widget;
-            return widget->mapTo(widget->window(), widget->rect().center());
-        };
-        m_gainEdit = centre(View()->GetStrip(0).m_editGain);
-        m_menuButton = centre(*View()->GetDlgItem(int(kSystemMenuButton)));
+        m_gainEdit = apptest::CentreInWindow(&View()->GetStrip(0).m_editGain);
+        m_menuButton = apptest::CentreInWindow(View()->GetDlgItem(int(kSystemMenuButton)));
         Stop();
+        ASSERT_FALSE(m_gainEdit.isNull() || m_menuButton.isNull()) << "no gain edit or no system menu button";
     }
     // A server of its own, ended with whatever ran on it before.
     void StartServer() {
@@ -245,9 +223,8 @@ protected:
         m_server = std::make_unique<testsupport::Xvfb>();
         ASSERT_FALSE(m_server->Display().isEmpty()) << m_server->Errors().toStdString();
         m_home = std::make_unique<QTemporaryDir>();
-        m_env = testsupport::XSessionEnvironment(m_server->Display(), *m_home);
-        m_env.insert("LANG", "C.UTF-8");
-        m_env.remove("QT_IM_MODULE");
+        m_env =
+            testsupport::TypingEnvironment(testsupport::XSessionEnvironment(m_server->Display(), *m_home));
     }
     // The program on the server; its main window once shown.
     QString StartProgram() {
@@ -262,9 +239,7 @@ protected:
     QString Run(const QStringList& command, bool* ok = nullptr) {
         return testsupport::RunToEnd(m_env, command, ok).trimmed();
     }
-    bool Xdotool(const QStringList& args) {
-        return testsupport::Xdotool(m_env, args);
-    }
+    bool Xdotool(const QStringList& args) { return testsupport::Xdotool(m_env, args); }
     QString Visible(const QString& name) {
         return Run({"xdotool", "search", "--onlyvisible", "--name", name})
             .split('\n', Qt::SkipEmptyParts)
@@ -309,8 +284,8 @@ protected:
 // takes the keys, and the key's first press acts there: '1' types into
 // output 1's gain edit, Escape closes the box.
 TEST_F(KeysOnXServer, AKeyHeldInAnotherClientAsAWindowOpensActsThereAtItsFirstPress) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    if (const std::string why = MissingTool(); !why.empty())
+        GTEST_SKIP() << why;
     ASSERT_TRUE(m_simulator.Start(0));
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
 
@@ -390,18 +365,15 @@ TEST_F(KeysOnXServer, AKeyHeldInAnotherClientAsAWindowOpensActsThereAtItsFirstPr
 // press closes the next menu; rounds enough for the release to come late in
 // some of them.
 TEST_F(KeysOnXServer, AKeyThatClosedAMenuAtItsPressActsInTheNextMenu) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
+    if (const std::string why = MissingTool(); !why.empty())
+        GTEST_SKIP() << why;
     if (QStandardPaths::findExecutable("openbox").isEmpty())
         GTEST_SKIP() << "openbox is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
     ASSERT_NO_FATAL_FAILURE(StartServer());
     // Under a window manager, which gives the main window the keys.
     ChildProcess manager;
-    ASSERT_TRUE(manager.Start(m_env, {"openbox"}));
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-    })) << "openbox did not take the display";
+    ASSERT_TRUE(testsupport::StartWindowManager(manager, m_env, "openbox"));
     const QString main = StartProgram();
     ASSERT_FALSE(main.isEmpty());
     ASSERT_TRUE(testsupport::WaitFor([&] { return Run({"xdotool", "getwindowfocus"}) == main; }));

@@ -22,13 +22,15 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyRecord.h"
 #include "tests/support/MenuByKeys.h"
+#include "tests/support/MissingTools.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/Settled.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/Xvfb.h"
 
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -124,19 +126,14 @@ private:
 
 class WindowManagerRequestsOnXServer : public apptest::AppFixture {
 protected:
-    static const char* MissingTool() {
-#ifndef KT_PING_WINDOW
-        return "libxcb1-dev";
-#else
-        for (const char* tool : {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "wmctrl", "xev", "xset"})
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                return tool;
-        return nullptr;
-#endif
-    }
-
     void SetUp() override {
         AppFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (const std::string why = testsupport::MissingTools(
+                {"Xvfb", "openbox", "jwm", "xdotool", "xprop", "wmctrl", "xev", "xset"});
+            !why.empty())
+            GTEST_SKIP() << why;
         ASSERT_TRUE(m_server.Start(0));
         // The processor answers slowly while the test holds a transfer.
         sim::SimFault slow{sim::SimFaultKind::Delay, kHeldReplyMs};
@@ -184,20 +181,14 @@ protected:
     QString Run(const QStringList& command, bool* ok = nullptr) {
         return testsupport::RunToEnd(m_env, command, ok).trimmed();
     }
-    bool Succeeds(const QStringList& command) {
-        bool ok = false;
-        Run(command, &ok);
-        return ok;
-    }
+    bool Succeeds(const QStringList& command) { return testsupport::Succeeds(m_env, command); }
     QRect Area(const QString& window) {
         static const QRegularExpression width(R"(Width:\s+(\d+))"), height(R"(Height:\s+(\d+))");
         const QString info = Run({"xwininfo", "-id", window});
         return QRect(testsupport::PlaceOnServer(m_env, window),
                      QSize(width.match(info).captured(1).toInt(), height.match(info).captured(1).toInt()));
     }
-    bool Running() const {
-        return m_program && m_program->process.state() != QProcess::NotRunning;
-    }
+    bool Running() const { return m_program && m_program->process.state() != QProcess::NotRunning; }
 
     enum class Link {
         Online,     // connected, the connect's transfer over
@@ -216,10 +207,8 @@ protected:
         m_home = std::make_unique<QTemporaryDir>();
         m_env = testsupport::XSessionEnvironment(m_xvfb->Display(), *m_home);
         m_manager = std::make_unique<ChildProcess>();
-        if (!m_manager->Start(m_env, {wm}) || !WaitFor([&] {
-                return Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-            })) {
-            ADD_FAILURE() << wm << " did not take the display";
+        if (const auto taken = testsupport::StartWindowManager(*m_manager, m_env, wm); !taken) {
+            ADD_FAILURE() << taken.message();
             return {};
         }
         m_processor.ClearRequests();
@@ -232,7 +221,10 @@ protected:
         if (!m_program->Start(m_env, {KT_PROGRAM}))
             return {};
         QString main;
-        if (!WaitFor([&] { return (main = Run(Search())).size() > 0 && !main.contains('\n'); })) {
+        if (!WaitFor([&] {
+                const QStringList shown = Windows().Shown();
+                return shown.size() == 1 && !(main = shown[0]).isEmpty();
+            })) {
             ADD_FAILURE() << "no main window: " << m_program->process.readAllStandardError().toStdString();
             return {};
         }
@@ -247,16 +239,11 @@ protected:
             ADD_FAILURE() << "never online";
             return {};
         }
-        if (const auto placed = Placed(main); !placed) {
+        if (const auto placed = testsupport::ReadyForClicks(m_env, main); !placed) {
             ADD_FAILURE() << "the main window never settled: " << placed.message();
             return {};
         }
         return main;
-    }
-    // Once true, the manager is done placing `window` and the program has
-    // taken what it was sent: clicks computed from its place land there.
-    ::testing::AssertionResult Placed(const QString& window) {
-        return testsupport::Placed(m_env, window, [&] { return testsupport::CaughtUp(m_env, window); });
     }
     void EndSession() {
         m_program.reset();
@@ -264,28 +251,10 @@ protected:
         m_xvfb.reset();
         m_home.reset();
     }
-    QStringList Search() const {
-        return {"xdotool", "search", "--onlyvisible", "--pid",
-                QString::number(m_program->process.processId())};
+    testsupport::ProgramWindows Windows() const {
+        return testsupport::ProgramWindows(m_env, m_program->process.processId());
     }
-    // The program's shown window named `name`, other than `except`.
-    QString Shown(const QString& name, const QString& except = {}) {
-        for (const QString& w : Run(Search()).split('\n', Qt::SkipEmptyParts))
-            if (w != except && Run({"xdotool", "getwindowname", w}) == name)
-                return w;
-        return {};
-    }
-    QString Notice() {
-        return Shown("Data transmission");
-    }
-    // The program's shown windows, each with its name, for a failure's
-    // message.
-    std::string Listed() {
-        QStringList lines;
-        for (const QString& w : Run(Search()).split('\n', Qt::SkipEmptyParts))
-            lines << w + " \"" + Run({"xdotool", "getwindowname", w}) + '"';
-        return lines.join(", ").toStdString();
-    }
+    QString Notice() { return Windows().Named("Data transmission"); }
 
     // The program's menus chosen from by keys, and where the keys went.
     testsupport::MenuByKeys Menus() const {
@@ -303,9 +272,9 @@ protected:
             return chosen << " (the preset menu)";
         QString dialog;
         if (!WaitFor([&] {
-                const QStringList shown = Run(Search()).split('\n', Qt::SkipEmptyParts);
+                const QStringList shown = Windows().Shown();
                 return shown.size() == 2 && (dialog = shown[0] == main ? shown[1] : shown[0]).size() > 0 &&
-                       Run({"xdotool", "getwindowfocus"}) == dialog;
+                       Windows().Focus() == dialog;
             }))
             return ::testing::AssertionFailure() << "no file dialog with the keys; " << Menus().Where();
         if (!Succeeds({"xdotool", "type", QString::fromStdString(file)}) ||
@@ -353,7 +322,7 @@ protected:
 
     // The program's shown windows other than `main`.
     QStringList Others(const QString& main) {
-        QStringList others = Run(Search()).split('\n', Qt::SkipEmptyParts);
+        QStringList others = Windows().Shown();
         others.removeAll(main);
         return others;
     }
@@ -433,8 +402,6 @@ protected:
 // notice shows leaves the program running and the processor holding the
 // file; afterwards the same request ends the program.
 TEST_F(WindowManagerRequestsOnXServer, ACloseRequestDuringLoadAllClosesNothingAndClosesAfterIt) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
     sim::SimMemory distinct = sim::SimMemory::Factory();
     linktest::FillDistinctPresets(distinct, 0, 5);
@@ -468,16 +435,14 @@ TEST_F(WindowManagerRequestsOnXServer, ACloseRequestDuringLoadAllClosesNothingAn
 // A recall from the preset dialog disables the dialog: a close request to it
 // leaves it open; once the recall is over it closes.
 TEST_F(WindowManagerRequestsOnXServer, ACloseRequestToThePresetDialogDuringARecallLeavesItOpen) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
     const QString main = StartSession("openbox");
     ASSERT_FALSE(main.isEmpty());
     ASSERT_TRUE(Choose(main, m_presetButton, kLoadMachinePresetPosition)) << "the preset menu";
     QString dialog;
-    ASSERT_TRUE(WaitFor([&] { return !(dialog = Shown("Load Machine Preset", main)).isEmpty(); }))
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = Windows().Named("Load Machine Preset", main)).isEmpty(); }))
         << "no preset dialog; " << Menus().Where();
-    ASSERT_TRUE(Placed(dialog));
+    ASSERT_TRUE(testsupport::ReadyForClicks(m_env, dialog));
     m_held = true;
     ASSERT_TRUE(Succeeds({"xdotool", "mousemove", "--window", dialog, QString::number(m_loadButton.x()),
                           QString::number(m_loadButton.y()), "click", "1"}));
@@ -489,24 +454,22 @@ TEST_F(WindowManagerRequestsOnXServer, ACloseRequestToThePresetDialogDuringAReca
     ASSERT_FALSE(Notice().isEmpty()) << "the recall was over before the close arrived";
     m_held = false;
     ASSERT_TRUE(WaitFor([&] { return Notice().isEmpty(); }));
-    EXPECT_EQ(Shown("Load Machine Preset", main), dialog) << "the disabled dialog closed";
+    EXPECT_EQ(Windows().Named("Load Machine Preset", main), dialog) << "the disabled dialog closed";
 
     ASSERT_TRUE(RequestClose("wmctrl", dialog));
-    EXPECT_TRUE(WaitFor([&] { return Shown("Load Machine Preset", main).isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return Windows().Named("Load Machine Preset", main).isEmpty(); }));
     EXPECT_TRUE(Running());
 }
 
 // The manager's minimise request, as a taskbar sends it: the main window
 // stays minimised until the manager brings it back.
 TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindowUntilItIsBroughtBack) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     for (const char* wm : {"openbox", "jwm"}) {
         SCOPED_TRACE(wm);
         const QString main = StartSession(wm);
         ASSERT_FALSE(main.isEmpty());
         const auto state = [&] { return Run({"xprop", "-id", main, "WM_STATE"}); };
-        const auto keys = [&] { return Run({"xdotool", "getwindowfocus"}); };
+        const auto keys = [&] { return Windows().Focus(); };
         ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-a", main}));
         ASSERT_TRUE(WaitFor([&] { return keys() == main; })) << "the keys are on " << keys().toStdString();
         ASSERT_TRUE(Succeeds({"xdotool", "windowminimize", main}));
@@ -530,8 +493,6 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseMinimisesTheMainWindow
 // window minimised and show again above it at its restore; the transfer
 // goes on meanwhile.
 TEST_F(WindowManagerRequestsOnXServer, TheNoticeAndAnOpenListHideWithTheMinimisedMainWindow) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
     for (const char* wm : {"openbox", "jwm"}) {
         SCOPED_TRACE(wm);
@@ -593,8 +554,6 @@ TEST_F(WindowManagerRequestsOnXServer, TheNoticeAndAnOpenListHideWithTheMinimise
 // away until the manager brings the main window back, the modal window on
 // top with the keys.
 TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlongAndBringsThemBack) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
     const struct {
         const char* what;
@@ -605,14 +564,15 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlo
             SCOPED_TRACE(std::string(wm) + ", " + c.what);
             const QString main = StartSession(wm);
             ASSERT_FALSE(main.isEmpty());
-            const auto keys = [&] { return Run({"xdotool", "getwindowfocus"}); };
+            const auto keys = [&] { return Windows().Focus(); };
             ASSERT_TRUE(Choose(main, m_presetButton, kDeleteMachinePresetPosition)) << "the preset menu";
             QString dialog;
-            ASSERT_TRUE(WaitFor([&] { return !(dialog = Shown("Delete Machine Preset", main)).isEmpty(); }))
-                << Run(Search()).toStdString();
+            ASSERT_TRUE(WaitFor([&] {
+                return !(dialog = Windows().Named("Delete Machine Preset", main)).isEmpty();
+            })) << Windows().Describe();
             QString modal = dialog;
             if (c.question) {
-                ASSERT_TRUE(Placed(dialog));
+                ASSERT_TRUE(testsupport::ReadyForClicks(m_env, dialog));
                 ASSERT_TRUE(
                     Succeeds({"xdotool", "mousemove", "--window", dialog, QString::number(m_loadButton.x()),
                               QString::number(m_loadButton.y()), "click", "1"}));
@@ -630,17 +590,18 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlo
             ASSERT_TRUE(CaughtUp(main));
 
             ASSERT_TRUE(Succeeds({"xdotool", "windowminimize", main}));
-            ASSERT_TRUE(WaitFor([&] { return Run(Search()).isEmpty(); })) << "shown still: " << Listed();
+            ASSERT_TRUE(WaitFor([&] { return Windows().Shown().isEmpty(); }))
+                << "shown still: " << Windows().Describe();
             ASSERT_TRUE(CaughtUp(main));
-            EXPECT_TRUE(Run(Search()).isEmpty()) << "back by themselves: " << Listed();
+            EXPECT_TRUE(Windows().Shown().isEmpty()) << "back by themselves: " << Windows().Describe();
 
             ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-a", main}));
             EXPECT_TRUE(WaitFor([&] {
                 const QStringList others = Others(main);
                 return others.contains(dialog) && others.contains(modal) && keys() == modal &&
                        Above(modal, main);
-            })) << "not all back with the modal window on top holding the keys: shown "
-                << Listed() << ", the keys on " << keys().toStdString();
+            })) << "not all back with the modal window on top holding the keys: "
+                << Windows().Describe();
             ASSERT_TRUE(CaughtUp(main));
             EXPECT_EQ(keys(), modal);
             // The program hands the question the keys too: Escape answers
@@ -662,8 +623,6 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersMinimiseTakesTheOpenDialogsAlo
 // asked, added, removed or toggled; the transfer notice of a Load All stays
 // over it.
 TEST_F(WindowManagerRequestsOnXServer, TheManagersFullScreenLeavesTheMainWindowWhereTheUserPutIt) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
     sim::SimMemory distinct = sim::SimMemory::Factory();
     linktest::FillDistinctPresets(distinct, 0, 5);
@@ -693,7 +652,7 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersFullScreenLeavesTheMainWindowW
                 {"xdotool", "windowmove", main, QString::number(away.x()), QString::number(away.y())}));
             ASSERT_TRUE(WaitFor([&] { return Area(main).topLeft() == away; }))
                 << "the manager did not move the window: it is at " << Text(Area(main));
-            ASSERT_TRUE(Placed(main));
+            ASSERT_TRUE(testsupport::ReadyForClicks(m_env, main));
             const QRect before = Area(main);
             QString notice;
             QPoint noticeOff;
@@ -717,7 +676,7 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersFullScreenLeavesTheMainWindowW
                         << told.Text();
                 }
                 ASSERT_TRUE(CaughtUp(main));
-                ASSERT_TRUE(Placed(main));
+                ASSERT_TRUE(testsupport::ReadyForClicks(m_env, main));
                 const QRect after = Area(main);
                 EXPECT_EQ(Text(after), Text(before))
                     << "the window went elsewhere; the places the manager told it: " << told.Text();
@@ -746,13 +705,11 @@ TEST_F(WindowManagerRequestsOnXServer, TheManagersFullScreenLeavesTheMainWindowW
 // the list never takes the keys.  It ends all the same at a click beside it,
 // at Escape, and at a click on another list's button, whose list opens.
 TEST_F(WindowManagerRequestsOnXServer, AListThatNeverTookTheKeysEndsAtAClickOutsideAndAtEscape) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
     const QString main = StartSession("openbox", Link::None);
     ASSERT_FALSE(main.isEmpty());
     ASSERT_TRUE(Succeeds({"wmctrl", "-i", "-a", main}));
-    ASSERT_TRUE(WaitFor([&] { return Run({"xdotool", "getwindowfocus"}) == main; }));
+    ASSERT_TRUE(WaitFor([&] { return Windows().Focus() == main; }));
     const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
     const struct {
         const char* what;
@@ -816,18 +773,16 @@ TEST_F(WindowManagerRequestsOnXServer, AListThatNeverTookTheKeysEndsAtAClickOuts
 // on, yet the menu button's menu stays open for the keys typed next, and
 // does so again once the key is released and the same happens anew.
 TEST_F(WindowManagerRequestsOnXServer, TheMenuButtonsMenuStaysOpenAfterAboutClosedByAWindowsKeyEvent) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
     const QString main = StartSession("openbox");
     ASSERT_FALSE(main.isEmpty());
-    const auto shown = [&] { return Run(Search()).split('\n', Qt::SkipEmptyParts).size(); };
+    const auto shown = [&] { return Windows().Shown().size(); };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(Choose(main, m_systemButton, kAboutPosition)) << "the system menu";
         QString about;
         ASSERT_TRUE(WaitFor([&] {
-            return !(about = Shown("About", main)).isEmpty() && Run({"xdotool", "getwindowfocus"}) == about;
+            return !(about = Windows().Named("About", main)).isEmpty() && Windows().Focus() == about;
         })) << "no About with the keys; "
             << Menus().Where();
         ChildProcess keys;
@@ -835,7 +790,7 @@ TEST_F(WindowManagerRequestsOnXServer, TheMenuButtonsMenuStaysOpenAfterAboutClos
         // The press goes through the server, the window having the keys;
         // the release, sent once the box is gone, fails with it.
         ASSERT_TRUE(Succeeds({"xdotool", "keydown", "--window", about, "Escape"}));
-        ASSERT_TRUE(WaitFor([&] { return Shown("About", main).isEmpty(); })) << "About stays";
+        ASSERT_TRUE(WaitFor([&] { return Windows().Named("About", main).isEmpty(); })) << "About stays";
         Run({"xdotool", "keyup", "--window", about, "Escape"});
         // The server repeats the key it holds to the main window.
         QByteArray heard;
@@ -862,8 +817,6 @@ TEST_F(WindowManagerRequestsOnXServer, TheMenuButtonsMenuStaysOpenAfterAboutClos
 // the processor while the key is down, nor at its release; Return pressed
 // anew answers the question and the restore goes out.
 TEST_F(WindowManagerRequestsOnXServer, AReturnHeldAsTheFactoryQuestionOpensAnswersNothing) {
-    if (const char* tool = MissingTool())
-        GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
     ASSERT_NO_FATAL_FAILURE(FindPlaces());
     const QString main = StartSession("openbox");
     ASSERT_FALSE(main.isEmpty());
@@ -876,13 +829,12 @@ TEST_F(WindowManagerRequestsOnXServer, AReturnHeldAsTheFactoryQuestionOpensAnswe
     ASSERT_TRUE(menus.Down(menu, kRestoreFactoryPosition));
     ASSERT_TRUE(Succeeds({"xdotool", "keydown", "Return"}));
     QString question;
-    ASSERT_TRUE(WaitFor(
-        [&] { return !(question = Shown("Restore factory settings", main)).isEmpty() || Sent() > before; }));
-    ASSERT_FALSE(question.isEmpty()) << "the held key answered the question at once; " << menus.Where();
     ASSERT_TRUE(WaitFor([&] {
-        return Run({"xdotool", "getwindowfocus"}) == question || Sent() > before;
-    })) << "the question never took the keys; "
-        << menus.Where();
+        return !(question = Windows().Named("Restore factory settings", main)).isEmpty() || Sent() > before;
+    }));
+    ASSERT_FALSE(question.isEmpty()) << "the held key answered the question at once; " << menus.Where();
+    ASSERT_TRUE(WaitFor([&] { return Windows().Focus() == question || Sent() > before; }))
+        << "the question never took the keys; " << menus.Where();
 
     // Past the repeat delay: the server's repeats reach the question.
     ChildProcess keys;
@@ -891,19 +843,19 @@ TEST_F(WindowManagerRequestsOnXServer, AReturnHeldAsTheFactoryQuestionOpensAnswe
     ASSERT_TRUE(WaitFor([&] {
         keys.process.waitForReadyRead(50);
         heard += keys.process.readAllStandardOutput();
-        return heard.count("KeyPress") >= 3 || Shown("Restore factory settings", main).isEmpty();
+        return heard.count("KeyPress") >= 3 || Windows().Named("Restore factory settings", main).isEmpty();
     })) << "the key does not repeat";
     ASSERT_TRUE(CaughtUp(main));
-    EXPECT_EQ(Shown("Restore factory settings", main), question)
+    EXPECT_EQ(Windows().Named("Restore factory settings", main), question)
         << "a repeat answered the question; " << menus.Where();
     ASSERT_TRUE(Succeeds({"xdotool", "keyup", "Return"}));
     ASSERT_TRUE(CaughtUp(main));
-    EXPECT_EQ(Shown("Restore factory settings", main), question)
+    EXPECT_EQ(Windows().Named("Restore factory settings", main), question)
         << "the release answered the question; " << menus.Where();
     EXPECT_EQ(Sent(), before) << "the factory presets went out";
 
     ASSERT_TRUE(Succeeds({"xdotool", "key", "Return"}));
-    EXPECT_TRUE(WaitFor([&] { return Shown("Restore factory settings", main).isEmpty(); }))
+    EXPECT_TRUE(WaitFor([&] { return Windows().Named("Restore factory settings", main).isEmpty(); }))
         << "Return pressed anew leaves the question up; " << menus.Where();
     EXPECT_TRUE(WaitFor([&] { return Sent() > before; })) << "no restore after the confirmation";
     EXPECT_TRUE(Running());

@@ -44,6 +44,13 @@ inline QString RunToEnd(const QProcessEnvironment& env, const QStringList& comma
     return done ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
 }
 
+// Whether `command` ran to its end and ended normally with status 0.
+inline bool Succeeds(const QProcessEnvironment& env, const QStringList& command) {
+    bool ok = false;
+    RunToEnd(env, command, &ok);
+    return ok;
+}
+
 class ChildProcess {
 public:
     ChildProcess() = default;

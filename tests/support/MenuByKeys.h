@@ -9,6 +9,7 @@
 #include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyRecord.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/Xvfb.h"
 
 #include <QPoint>
@@ -26,7 +27,7 @@ public:
     // The program of process `pid` on the server of `env`; `record` is the
     // key record it writes, or none.
     MenuByKeys(const QProcessEnvironment& env, qint64 pid, const KeyRecord* record = nullptr)
-        : m_env(env), m_pid(pid), m_record(record) {}
+        : m_env(env), m_windows(env, pid), m_record(record) {}
 
     // The menu of the button at `at` in `window` opened, `downs` Down keys
     // and Return pressed in it.
@@ -43,12 +44,12 @@ public:
     // shown that was not, which the program holds once it has taken what
     // came before.  `*menu` is that window.
     ::testing::AssertionResult Open(const QString& window, QPoint at, QString* menu) {
-        const QStringList before = Shown();
+        const QStringList before = m_windows.Shown();
         if (!Xdotool(m_env, {"mousemove", "--window", window, QString::number(at.x()),
                              QString::number(at.y()), "click", "1"}))
             return Failed("the click on the menu's button: xdotool failed");
         if (!WaitFor([&] {
-                for (const QString& w : Shown())
+                for (const QString& w : m_windows.Shown())
                     if (!before.contains(w))
                         return !(*menu = w).isEmpty();
                 return false;
@@ -96,7 +97,7 @@ public:
             return Failed("the " + key.toStdString() + " key: xdotool failed");
         // Once the program has taken the key the menu has closed: the
         // server has unmapped it before the program's answer.
-        if (CaughtUp(m_env, menu) && Shown().contains(menu))
+        if (CaughtUp(m_env, menu) && m_windows.Shown().contains(menu))
             return Failed("the " + key.toStdString() + " key: the menu stays open once the program took it");
         return ::testing::AssertionSuccess();
     }
@@ -106,33 +107,21 @@ public:
     QString NewFocus(const QStringList& before) {
         QString dialog;
         WaitFor([&] {
-            const QString focus = Focus();
-            if (!before.contains(focus) && Shown().contains(focus))
+            const QString focus = m_windows.Focus();
+            if (!before.contains(focus) && m_windows.Shown().contains(focus))
                 dialog = focus;
             return !dialog.isEmpty();
         });
         return dialog;
     }
 
-    // The program's windows shown now.
-    QStringList Shown() const {
-        return RunToEnd(m_env, {"xdotool", "search", "--onlyvisible", "--pid", QString::number(m_pid)})
-            .split('\n', Qt::SkipEmptyParts);
-    }
-    QString Focus() const { return RunToEnd(m_env, {"xdotool", "getwindowfocus"}).trimmed(); }
+    // The program's windows, as the steps find them.
+    const ProgramWindows& Windows() const { return m_windows; }
 
     // Where the X focus is, what the program shows, and its key record,
     // for a failure's message.
     std::string Where() const {
-        const auto named = [&](const QString& w) {
-            return w + " \"" + RunToEnd(m_env, {"xdotool", "getwindowname", w}).trimmed() + "\"";
-        };
-        QStringList shown;
-        for (const QString& w : Shown())
-            shown << named(w);
-        return "the X focus on " + named(Focus()).toStdString() +
-               "; shown: " + shown.join(", ").toStdString() + "\n" +
-               (m_record ? m_record->Tail() : std::string("no key record"));
+        return m_windows.Describe() + "\n" + (m_record ? m_record->Tail() : std::string("no key record"));
     }
 
 private:
@@ -141,7 +130,7 @@ private:
     }
 
     QProcessEnvironment m_env;
-    qint64 m_pid;
+    ProgramWindows m_windows;
     const KeyRecord* m_record;
 };
 

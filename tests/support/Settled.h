@@ -9,6 +9,7 @@
 // that the manager is done, so the place counts as settled once it has read
 // the same for a while.
 
+#include "tests/support/CaughtUp.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QPoint>
@@ -85,6 +86,12 @@ inline ::testing::AssertionResult Placed(
     return failure << " never held one place for " << kPlaceHolds.count() << " ms"
                    << (held ? "" : " with the program answering") << ", last at " << place.x() << ","
                    << place.y();
+}
+
+// Whether the manager is done placing `window` and the program has taken
+// what it was sent: clicks computed from its place land there.
+inline ::testing::AssertionResult ReadyForClicks(const QProcessEnvironment& env, const QString& window) {
+    return Placed(env, window, [&] { return CaughtUp(env, window); });
 }
 
 } // namespace testsupport

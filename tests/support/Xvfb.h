@@ -68,6 +68,15 @@ inline QProcessEnvironment XSessionEnvironment(const QString& display, const QTe
     return env;
 }
 
+// `env` for a program that is typed into: the keys xdotool types reach it
+// as the server sends them, in a locale that holds every character, with
+// no input method of the desktop's between them and the program.
+inline QProcessEnvironment TypingEnvironment(QProcessEnvironment env) {
+    env.insert("LANG", "C.UTF-8");
+    env.remove("QT_IM_MODULE");
+    return env;
+}
+
 // Tries `done` until it holds, each try asking the server or running a
 // tool; bounded far above what a loaded machine needs, and tried once more
 // at the end.
@@ -81,9 +90,7 @@ template <typename Done> bool WaitFor(Done done) {
 
 // xdotool with `args` on the session of `env`; true when it succeeded.
 inline bool Xdotool(const QProcessEnvironment& env, const QStringList& args) {
-    bool ok = false;
-    RunToEnd(env, QStringList{"xdotool"} + args, &ok);
-    return ok;
+    return Succeeds(env, QStringList{"xdotool"} + args);
 }
 
 } // namespace testsupport
