@@ -1153,7 +1153,9 @@ protected:
             }
             ASSERT_TRUE(waylandtest::SeatInput({"key", "shift"}));
             EXPECT_TRUE(Until([&] { return given.keys > 0; })) << "no key reaches the window";
-            ASSERT_TRUE(PressForState(window, "super+shift+f", frames));
+            // Weston's own way back, answered at once: held, weston may take
+            // the key before the picture that took the state, and drop it.
+            ASSERT_TRUE(waylandtest::SeatInput({"key", "super+shift+f"}));
             backAsBefore(given);
         }
     }
@@ -1303,11 +1305,14 @@ protected:
                 ("wayland_after_resize_drag_x" + std::to_string(waylandtest::Compositor().scale)).c_str());
     }
     void OpenAList() {
+        ASSERT_NE(View(), nullptr) << "the main window is gone";
         CComBoxBtn& slope = View()->GetOutputPage().m_cbHighSlope;
         for (int opening = 1; opening <= 2; ++opening) {
             SCOPED_TRACE("opening " + std::to_string(opening) + " of the slope list");
             clock->Advance(1000); // a press of its own, no double click
+            ASSERT_NE(slope.GetDropWnd(), nullptr);
             QWidget* drop = WidgetOf(*slope.GetDropWnd());
+            ASSERT_NE(drop, nullptr) << "the slope list has no window";
             ASSERT_TRUE(Seat({"mousemove", Centre(slope), "click", "1"}));
             ASSERT_TRUE(Until([&] { return drop->isVisible() && drop->windowHandle()->isExposed(); }))
                 << "no list opened";
@@ -1322,6 +1327,7 @@ protected:
     // here, for the wait to end and fail.
     void OpenTheMenuOf(UINT id, const char* name) {
         SCOPED_TRACE(name);
+        ASSERT_NE(View(), nullptr) << "the main window is gone";
         CWnd* button = View()->GetDlgItem(int(id));
         ASSERT_NE(button, nullptr);
         using Clock = std::chrono::steady_clock;
@@ -1339,7 +1345,7 @@ protected:
             if (step == kOpening && open && open->windowHandle() && open->windowHandle()->isExposed()) {
                 step = kMoved;
                 shown = open;
-                place = PlaceIn(*open, *Main());
+                place = Main() ? PlaceIn(*open, *Main()) : QPoint(-1, -1);
                 moves.count = 0;
                 since = Clock::now();
                 EXPECT_TRUE(waylandtest::SeatInput({"mousemove_relative", "--", "1", "1"}));
