@@ -8,8 +8,11 @@
 namespace platform::win {
 
 void TellGeometryOnceExposed(QWindow& window) {
+    // Only a top-level window takes the compositor's states; a popup's
+    // place and size are the program's own.
     QPlatformWindow* platform = window.handle();
-    if (!NativeWayland() || !platform || !platform->isExposed())
+    const bool topLevel = window.type() == Qt::Window || window.type() == Qt::Dialog;
+    if (!NativeWayland() || !topLevel || !platform || !platform->isExposed())
         return;
     // Qt's own path, which sends the geometry with whatever frame Qt draws
     // around it; the same place and size change nothing else.
