@@ -1266,8 +1266,8 @@ private:
 // Weston's resize binding: Super+Shift and a drag from inside the main
 // window's lower right quarter, outwards.  The window keeps its size; weston
 // sends the size it dragged to again with each click after, a size the
-// window does not take.  A list or a menu opened by a click stays up after
-// it, as before the drag.
+// window does not take.  Each list and menu of the main window opened by a
+// click stays up after it, as before the drag.
 class NativeWaylandResizeBinding : public NativeWaylandDesktopKeys {
 protected:
     // Whether what `up` tells of is still up once the compositor has
@@ -1304,22 +1304,30 @@ protected:
         SavePng(Picture(*Main()),
                 ("wayland_after_resize_drag_x" + std::to_string(waylandtest::Compositor().scale)).c_str());
     }
-    void OpenAList() {
+    void OpenTheLists() {
         ASSERT_NE(View(), nullptr) << "the main window is gone";
-        CComBoxBtn& slope = View()->GetOutputPage().m_cbHighSlope;
-        for (int opening = 1; opening <= 2; ++opening) {
-            SCOPED_TRACE("opening " + std::to_string(opening) + " of the slope list");
-            clock->Advance(1000); // a press of its own, no double click
-            ASSERT_NE(slope.GetDropWnd(), nullptr);
-            QWidget* drop = WidgetOf(*slope.GetDropWnd());
-            ASSERT_NE(drop, nullptr) << "the slope list has no window";
-            ASSERT_TRUE(Seat({"mousemove", Centre(slope), "click", "1"}));
-            ASSERT_TRUE(Until([&] { return drop->isVisible() && drop->windowHandle()->isExposed(); }))
-                << "no list opened";
-            EXPECT_TRUE(StaysUp([&] { return drop->isVisible(); }))
-                << "the list ended after the click that opened it";
-            ASSERT_TRUE(waylandtest::SeatInput({"key", "Escape"}));
-            EXPECT_TRUE(Until([&] { return !drop->isVisible(); })) << "the list stays open at Escape";
+        COutputDlg& output = View()->GetOutputPage();
+        const std::pair<const char*, CComBoxBtn*> lists[] = {
+            {"the source list", &View()->GetSourceList()},
+            {"the high-pass type list", &output.m_cbHighFamily},
+            {"the high-pass slope list", &output.m_cbHighSlope},
+            {"the low-pass type list", &output.m_cbLowFamily},
+            {"the low-pass slope list", &output.m_cbLowSlope}};
+        for (const auto& [name, list] : lists) {
+            for (int opening = 1; opening <= 2; ++opening) {
+                SCOPED_TRACE("opening " + std::to_string(opening) + " of " + name);
+                clock->Advance(1000); // a press of its own, no double click
+                ASSERT_NE(list->GetDropWnd(), nullptr);
+                QWidget* drop = WidgetOf(*list->GetDropWnd());
+                ASSERT_NE(drop, nullptr) << "the list has no window";
+                ASSERT_TRUE(Seat({"mousemove", Centre(*list), "click", "1"}));
+                ASSERT_TRUE(Until([&] { return drop->isVisible() && drop->windowHandle()->isExposed(); }))
+                    << "no list opened";
+                EXPECT_TRUE(StaysUp([&] { return drop->isVisible(); }))
+                    << "the list ended after the click that opened it";
+                ASSERT_TRUE(waylandtest::SeatInput({"key", "Escape"}));
+                EXPECT_TRUE(Until([&] { return !drop->isVisible(); })) << "the list stays open at Escape";
+            }
         }
     }
     // The menu of the button `id` runs its own loop inside the test's wait:
@@ -1379,9 +1387,9 @@ protected:
         button->GetWindowRect(&rc);
         EXPECT_EQ(place, InMain(QPoint(rc.left, rc.bottom + 2))) << "the menu opened away from its button";
     }
-    void DragThenOpenAListAndTheMenus() {
+    void DragThenOpenTheListsAndMenus() {
         ASSERT_NO_FATAL_FAILURE(Drag());
-        ASSERT_NO_FATAL_FAILURE(OpenAList());
+        ASSERT_NO_FATAL_FAILURE(OpenTheLists());
         for (int opening = 1; opening <= 2; ++opening) {
             SCOPED_TRACE("opening " + std::to_string(opening));
             ASSERT_NO_FATAL_FAILURE(OpenTheMenuOf(apptest::kPresetMenuButton, "PRESET"));
@@ -1392,12 +1400,12 @@ protected:
 
 class NativeWaylandResizeBindingAtScaleTwo : public NativeWaylandResizeBinding {};
 
-TEST_F(NativeWaylandResizeBinding, AListAndTheMenusStayUpAfterTheDrag) {
-    DragThenOpenAListAndTheMenus();
+TEST_F(NativeWaylandResizeBinding, TheListsAndMenusStayUpAfterTheDrag) {
+    DragThenOpenTheListsAndMenus();
 }
 
-TEST_F(NativeWaylandResizeBindingAtScaleTwo, AListAndTheMenusStayUpAfterTheDrag) {
-    DragThenOpenAListAndTheMenus();
+TEST_F(NativeWaylandResizeBindingAtScaleTwo, TheListsAndMenusStayUpAfterTheDrag) {
+    DragThenOpenTheListsAndMenus();
 }
 
 class NativeWaylandDesktopKeysAtScaleTwo : public NativeWaylandDesktopKeys {};
